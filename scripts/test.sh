@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# One command from a fresh Debian 12 machine to a tested build:
+# install packages, configure, build, run every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+preset=${1:-default}
+if [ "$(id -u)" -eq 0 ]; then
+  scripts/bootstrap.sh
+else
+  scripts/bootstrap.sh || { echo "run scripts/bootstrap.sh as root first" >&2; exit 1; }
+fi
+jobs=$(nproc)
+cmake --preset "$preset" -G Ninja
+cmake --build --preset "$preset" -j "$jobs"
+ctest --preset "$preset" -j "$jobs"

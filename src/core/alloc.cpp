@@ -1,0 +1,72 @@
+#include "core/alloc.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <new>
+
+#include "core/engine_state.h"
+#include "core/errors.h"
+#include "history/undo.h"
+
+namespace crv::core {
+namespace {
+
+void* TryAlloc(size_t bytes) {
+  AllocFailHook hook = Engine().core.allocFailHook;
+  if (hook != nullptr && hook(bytes)) return nullptr;
+  return std::malloc(bytes == 0 ? 1 : bytes);
+}
+
+// Gives history back until the block is had or a round frees nothing.
+void* AllocGivingUpHistory(int64_t bytes) {
+  if (bytes < 0 || static_cast<uint64_t>(bytes) > std::numeric_limits<size_t>::max() / 2)
+    return nullptr;
+  for (;;) {
+    if (void* p = TryAlloc(static_cast<size_t>(bytes))) return p;
+    if (!history::CanUndo() && Engine().history.redoCount == 0) return nullptr;
+    // A request below one kilobyte still asks for one, so a round frees a record.
+    int64_t kb = bytes >> 10;
+    int32_t request = static_cast<int32_t>(kb < 1 ? 1 : kb > INT32_MAX ? INT32_MAX : kb);
+    if (history::ReduceUndo(request).recordsFreed == 0) return nullptr;
+  }
+}
+
+template <class T>
+T* NewUndoReduce(int64_t count, const char* failText) {
+  try {
+    if (count < 0 || count > std::numeric_limits<int64_t>::max() / int64_t(sizeof(T)))
+      return nullptr;
+    return static_cast<T*>(AllocGivingUpHistory(count * int64_t(sizeof(T))));
+  } catch (...) {
+    SetLastError(failText);
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+uint8_t* x_NewCharUndoReduce(int64_t n) {
+  return NewUndoReduce<uint8_t>(n, "x_NewCharUndoReduce Excpt");
+}
+
+uint16_t* x_NewShortUndoReduce(int64_t n) {
+  return NewUndoReduce<uint16_t>(n, "x_NewShortUndoReduce Excpt");
+}
+
+void* AllocPageBuffer(int64_t n) {
+  if (n < 0 || n > std::numeric_limits<int32_t>::max()) throw std::bad_alloc();
+  void* p = TryAlloc(static_cast<size_t>(n));
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+
+void* AllocWithUndoReduce(int64_t n) { return AllocGivingUpHistory(n); }
+
+void* AllocOrNull(size_t bytes) { return TryAlloc(bytes); }
+
+void FreeBlock(void* p) { std::free(p); }
+
+void SetAllocFailHook(AllocFailHook hook) { Engine().core.allocFailHook = hook; }
+
+}  // namespace crv::core

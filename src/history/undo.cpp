@@ -1,0 +1,331 @@
+#include "history/undo.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "core/alloc.h"
+#include "core/engine_state.h"
+#include "core/layers.h"
+#include "core/rect_copy.h"
+#include "platform/system/memory_status.h"
+
+namespace crv::history {
+namespace {
+
+HistoryState& H() { return Engine().history; }
+core::CoreState& C() { return Engine().core; }
+
+int32_t Width(const UndoEntry& e) { return e.right - e.left + 1; }
+int32_t Height(const UndoEntry& e) { return e.bottom - e.top + 1; }
+int64_t PixelCount(const UndoEntry& e) { return int64_t(Width(e)) * Height(e); }
+bool HoldsBlock(const UndoEntry& e) { return e.pixels != nullptr || e.mask != nullptr; }
+
+// Kilobytes of a block, each kind truncated separately.
+int32_t PixelKb(int64_t count) { return static_cast<int32_t>(count * 8 / 1024); }
+int32_t MaskKb(int64_t count) { return static_cast<int32_t>(count * 2 / 1024); }
+int32_t RecordKb(int64_t count) { return static_cast<int32_t>(count * 10 / 1024); }
+
+void SubtractKb(int32_t kb) { H().undoMemoryUsed = std::max(0, H().undoMemoryUsed - kb); }
+
+void ResetEntry(UndoEntry& e, uint8_t maskFlag) {
+  e.maskFlag = maskFlag;
+  e.left = e.top = e.right = e.bottom = 0;
+}
+
+// Frees both blocks with their accounting, then resets the record.
+void FreeEntry(UndoEntry& e) {
+  int64_t count = PixelCount(e);
+  if (e.pixels != nullptr) SubtractKb(PixelKb(count));
+  if (e.mask != nullptr) SubtractKb(MaskKb(count));
+  core::FreeBlock(e.pixels);
+  core::FreeBlock(e.mask);
+  e.pixels = nullptr;
+  e.mask = nullptr;
+  ResetEntry(e, Engine().mask.maskEnabled);
+}
+
+bool PageSized(const core::LayerSlot* slot) {
+  return slot != nullptr && slot->pixels != nullptr && slot->width == C().pageWidth &&
+         slot->height == C().pageHeight;
+}
+
+// The three copies that exchange a record with the current layer (or mask).
+void SwapBlock(UndoEntry& e, uint16_t* block, uint16_t* image, uint16_t* back, int32_t bpp) {
+  if (block == nullptr || image == nullptr || back == nullptr) return;
+  int64_t rowBytes = int64_t(C().pageWidth) * bpp;
+  int64_t blockRow = int64_t(Width(e)) * bpp;
+  int32_t w = Width(e), h = Height(e);
+  core::CopyRect(image, rowBytes, e.left, e.top, block, blockRow, 0, 0, w, h, bpp);
+  core::CopyRect(block, blockRow, 0, 0, back, rowBytes, e.left, e.top, w, h, bpp);
+  core::CopyRect(back, rowBytes, e.left, e.top, image, rowBytes, e.left, e.top, w, h, bpp);
+}
+
+bool RecordFitsPage(const UndoEntry& e) {
+  return e.left >= 0 && e.top >= 0 && e.left <= e.right && e.top <= e.bottom &&
+         e.right < C().pageWidth && e.bottom < C().pageHeight;
+}
+
+// Makes the record's layer current; false when that is not possible.
+bool SelectRecordLayer(int32_t r) {
+  int32_t layer = H().undoLayers[r];
+  if (layer != C().currentLayerIndex) core::SetLayer(layer);
+  return C().currentLayerIndex == layer && PageSized(C().currentLayer);
+}
+
+void ExchangeRecord(UndoEntry& e, bool withMask) {
+  if (!RecordFitsPage(e)) return;
+  SwapBlock(e, e.pixels, C().currentLayer->pixels, H().backBuffer.pixels, 8);
+  if (withMask) SwapBlock(e, e.mask, Engine().mask.mask, H().backBuffer.mask, 2);
+}
+
+}  // namespace
+
+void ResetDirtyRect() {
+  H().strokeDirtyRect = {C().pageWidth - 1, C().pageHeight - 1, 0, 0};
+}
+
+void WidenDirtyRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  DirtyRect& d = H().strokeDirtyRect;
+  d.left = std::min(d.left, left);
+  d.top = std::min(d.top, top);
+  d.right = std::max(d.right, right);
+  d.bottom = std::max(d.bottom, bottom);
+}
+
+void InvalidateDirtyUndoCanvas() {
+  H().strokeDirtyRect = {0, 0, C().pageWidth - 1, C().pageHeight - 1};
+}
+
+void UndoBudget(bool excludeHistory) {
+  HistoryState& h = H();
+  if (!h.undoBudgetAuto) return;
+  platform::MemoryStatus status = platform::QueryMemoryStatus();
+  int64_t pageKb = int64_t(C().pageWidth) * C().pageHeight / 1024;
+  double kb = double(std::min(status.availPhysKb, status.availPageFileKb)) * 0.85;
+  if (!excludeHistory) kb += h.undoMemoryUsed;
+  kb -= 20.0 * double(pageKb);
+  double floor = 15.0 * double(pageKb);
+  kb = std::max(kb, floor);
+  h.undoBudget = static_cast<int32_t>(std::min(kb, double(INT32_MAX)));
+}
+
+void RemoveAbandonedUndo() {
+  HistoryState& h = H();
+  int32_t redo = h.redoCount;
+  if (redo <= 0) return;
+  int32_t levels = std::min(h.undoLevels, kUndoEntries);
+  for (int32_t i = 0; i < redo && i < kUndoEntries; ++i) FreeEntry(h.undoEntries[i]);
+  for (int32_t i = redo; i < levels; ++i) {
+    std::swap(h.undoEntries[i - redo], h.undoEntries[i]);
+    h.undoLayers[i - redo] = h.undoLayers[i];
+  }
+  // The vacated top entries hold the freed (empty) records after the swaps.
+  for (int32_t i = std::max(0, levels - redo); i < levels; ++i) {
+    ResetEntry(h.undoEntries[i], Engine().mask.maskEnabled);
+    h.undoLayers[i] = 0;
+  }
+  h.redoCount = 0;
+}
+
+void SaveUndoBackBuffer(int32_t layer) {
+  HistoryState& h = H();
+  if (h.undoPaused) return;
+  if (layer < 0 || layer >= core::kLayerSlots) return;
+  const core::LayerSlot& slot = C().layers[layer];
+  int64_t count = int64_t(C().pageWidth) * C().pageHeight;
+  if (h.backBuffer.pixels != nullptr && PageSized(&slot))
+    std::copy_n(slot.pixels, count * 4, h.backBuffer.pixels);
+  if (h.backBuffer.mask != nullptr && Engine().mask.mask != nullptr)
+    std::copy_n(Engine().mask.mask, count, h.backBuffer.mask);
+}
+
+void SaveUndoBuffer(bool savePixels, bool saveMask) {
+  HistoryState& h = H();
+  if (h.undoPaused) return;
+  const int32_t pageW = C().pageWidth, pageH = C().pageHeight;
+  DirtyRect r = h.strokeDirtyRect;
+  r.left = std::max(r.left, 0);
+  r.top = std::max(r.top, 0);
+  r.right = std::min(r.right, pageW - 1);
+  r.bottom = std::min(r.bottom, pageH - 1);
+  RemoveAbandonedUndo();
+  if (r.left >= r.right || r.top >= r.bottom) r = {0, 0, pageW - 1, pageH - 1};
+  const int32_t w = r.right - r.left + 1, hgt = r.bottom - r.top + 1;
+  if (w <= 0 || hgt <= 0) {
+    ResetDirtyRect();
+    return;
+  }
+  const int64_t count = int64_t(w) * hgt;
+  UndoBudget(false);
+
+  uint16_t* pixels = nullptr;
+  uint16_t* mask = nullptr;
+  const int32_t levels = std::min(h.undoLevels, kUndoEntries);
+  if (savePixels || saveMask) {
+    for (int32_t n = levels - 1; n >= 0; --n) {
+      FreeEntry(h.undoEntries[n]);
+      if (n > 0 && int64_t(h.undoMemoryUsed) + RecordKb(count) >= h.undoBudget) continue;
+      if (savePixels && pixels == nullptr) {
+        pixels = static_cast<uint16_t*>(core::AllocOrNull(size_t(count) * 8));
+        if (pixels != nullptr) h.undoMemoryUsed += PixelKb(count);
+      }
+      if (saveMask && mask == nullptr) {
+        mask = static_cast<uint16_t*>(core::AllocOrNull(size_t(count) * 2));
+        if (mask != nullptr) h.undoMemoryUsed += MaskKb(count);
+      }
+      if ((!savePixels || pixels) && (!saveMask || mask)) break;
+    }
+  }
+
+  const int64_t pageRow8 = int64_t(pageW) * 8, pageRow2 = int64_t(pageW) * 2;
+  if (levels > 0 && (savePixels || saveMask) && (!savePixels || pixels) && (!saveMask || mask)) {
+    FreeEntry(h.undoEntries[levels - 1]);
+    for (int32_t i = levels - 1; i > 0; --i) {
+      std::swap(h.undoEntries[i], h.undoEntries[i - 1]);
+      h.undoLayers[i] = h.undoLayers[i - 1];
+    }
+    UndoEntry& e = h.undoEntries[0];
+    e.pixels = pixels;
+    e.mask = mask;
+    e.maskFlag = Engine().mask.maskEnabled;
+    e.left = r.left;
+    e.top = r.top;
+    e.right = r.right;
+    e.bottom = r.bottom;
+    h.undoLayers[0] = C().currentLayerIndex;
+    if (pixels && h.backBuffer.pixels)
+      core::CopyRect(pixels, int64_t(w) * 8, 0, 0, h.backBuffer.pixels, pageRow8, r.left, r.top,
+                     w, hgt, 8);
+    if (mask && h.backBuffer.mask)
+      core::CopyRect(mask, int64_t(w) * 2, 0, 0, h.backBuffer.mask, pageRow2, r.left, r.top, w,
+                     hgt, 2);
+  } else {
+    // Not every block could be had: no record, and what was obtained goes back.
+    if (pixels) SubtractKb(PixelKb(count));
+    if (mask) SubtractKb(MaskKb(count));
+    core::FreeBlock(pixels);
+    core::FreeBlock(mask);
+  }
+
+  if (savePixels && h.backBuffer.pixels && PageSized(C().currentLayer))
+    core::CopyRect(h.backBuffer.pixels, pageRow8, r.left, r.top, C().currentLayer->pixels,
+                   pageRow8, r.left, r.top, w, hgt, 8);
+  if (saveMask && h.backBuffer.mask && Engine().mask.mask)
+    core::CopyRect(h.backBuffer.mask, pageRow2, r.left, r.top, Engine().mask.mask, pageRow2,
+                   r.left, r.top, w, hgt, 2);
+  ResetDirtyRect();
+}
+
+void Undo() {
+  HistoryState& h = H();
+  if (h.undoPaused || h.redoCount >= std::min(h.undoLevels, kUndoEntries)) return;
+  const int32_t r = h.redoCount;
+  if (!HoldsBlock(h.undoEntries[r])) return;
+  if (!SelectRecordLayer(r)) return;
+  ExchangeRecord(h.undoEntries[r], true);
+  h.redoCount += 1;
+}
+
+void Redo() {
+  HistoryState& h = H();
+  if (h.undoPaused || h.redoCount <= 0) return;
+  h.redoCount -= 1;
+  const int32_t r = h.redoCount;
+  if (!SelectRecordLayer(r)) return;
+  ExchangeRecord(h.undoEntries[r], true);
+}
+
+int32_t StartFade() {
+  HistoryState& h = H();
+  if (h.redoCount == 0) return 0;
+  const int32_t r = h.redoCount;
+  if (r >= kUndoEntries) return 0;
+  if (!SelectRecordLayer(r)) return 0;
+  if (h.undoEntries[r].pixels != nullptr) ExchangeRecord(h.undoEntries[r], false);
+  return 1;
+}
+
+bool CanUndo() {
+  const HistoryState& h = H();
+  return h.redoCount < std::min(h.undoLevels, kUndoEntries) &&
+         HoldsBlock(h.undoEntries[h.redoCount]);
+}
+
+bool CanRedo() { return H().redoCount > 0; }
+
+int32_t GetUndoCount() {
+  return static_cast<int32_t>(
+      std::count_if(std::begin(H().undoEntries), std::end(H().undoEntries), HoldsBlock));
+}
+
+void FreeAllRecords() {
+  for (UndoEntry& e : H().undoEntries) FreeEntry(e);
+}
+
+void ClearUndo() {
+  HistoryState& h = H();
+  ResetDirtyRect();
+  h.undoPaused = 0;
+  h.redoCount = 0;
+  FreeAllRecords();
+  h.undoMemoryUsed = static_cast<int32_t>(int64_t(C().pageWidth) * C().pageHeight * 10 / 1024);
+  SaveUndoBackBuffer(C().currentLayerIndex);
+  UndoBudget(false);
+}
+
+int32_t SetUndoLevels(int32_t n) {
+  ClearUndo();
+  H().undoLevels = std::clamp(n, 0, kUndoEntries);
+  return H().undoLevels;
+}
+
+void SetUndoMB(int32_t megabytes) {
+  HistoryState& h = H();
+  if (megabytes != 0) {
+    h.undoBudgetAuto = 0;
+    h.undoBudget = static_cast<int32_t>(std::clamp<int64_t>(int64_t(megabytes) * 1024, 0, INT32_MAX));
+  } else {
+    h.undoBudgetAuto = 1;
+    UndoBudget(false);
+  }
+}
+
+ReduceResult ReduceUndo(int32_t kb) {
+  RemoveAbandonedUndo();
+  HistoryState& h = H();
+  ReduceResult result;
+  for (int32_t n = std::min(h.undoLevels, kUndoEntries) - 1; n >= 0; --n) {
+    UndoEntry& e = h.undoEntries[n];
+    if (e.pixels == nullptr) continue;  // records holding only a mask are kept
+    if (result.kilobytesFreed >= kb) break;
+    int32_t recordKb = RecordKb(PixelCount(e));
+    core::FreeBlock(e.pixels);
+    core::FreeBlock(e.mask);
+    e.pixels = nullptr;
+    e.mask = nullptr;
+    SubtractKb(recordKb);
+    result.kilobytesFreed += recordKb;
+    result.recordsFreed += 1;
+    ResetEntry(e, 0);
+  }
+  return result;
+}
+
+void FreeBackBuffer() {
+  UndoEntry& b = H().backBuffer;
+  core::FreeBlock(b.pixels);
+  core::FreeBlock(b.mask);
+  b.pixels = nullptr;
+  b.mask = nullptr;
+  ResetEntry(b, Engine().mask.maskEnabled);
+}
+
+void AllocateBackBuffer() {
+  int64_t count = int64_t(C().pageWidth) * C().pageHeight;
+  UndoEntry& b = H().backBuffer;
+  b.pixels = static_cast<uint16_t*>(core::AllocPageBuffer(count * 8));
+  b.mask = static_cast<uint16_t*>(core::AllocPageBuffer(count * 2));
+}
+
+}  // namespace crv::history
