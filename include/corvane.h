@@ -112,6 +112,7 @@ CRV_API void        CRV_SetGridSpacing(int32_t value);                          
 CRV_API int32_t     CRV_GetVersion(void);                                         /* MAJOR * 10000 + MINOR * 100 + PATCH */
 CRV_API void        CRV_SetThreadCount(int32_t threads);                          /* threads for row loops, caller included; 0 = all cores */
 CRV_API int32_t     CRV_GetThreadCount(void);                                     /* threads row loops use */
+CRV_API const char* CRV_GetMergeModeName(int32_t mode);                           /* display name of blend mode 0..54, or null */
 
 #ifdef __cplusplus
 }

@@ -4,6 +4,7 @@
 #include "core/alloc.h"
 #include "core/engine_state.h"
 #include "core/layers.h"
+#include "core/merge_modes.h"
 #include "core/page.h"
 #include "corvane.h"
 #include "exports/guard.h"
@@ -171,5 +172,7 @@ void CRV_SetThreadCount(int32_t threads) {
 }
 
 int32_t CRV_GetThreadCount(void) { return Engine().core.pool.ThreadCount(); }
+
+const char* CRV_GetMergeModeName(int32_t mode) { return core::MergeModeName(mode); }
 
 }  // extern "C"

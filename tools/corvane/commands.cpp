@@ -1,0 +1,54 @@
+#include "commands.h"
+
+#include <cstring>
+
+namespace cli {
+namespace {
+
+constexpr Command kCommands[] = {
+    {"demo", "[OUT.png]", "paint a picture from nothing and write it (default corvane-demo.png)",
+     "Builds a page, paints it with several brushes (soft disc, grit, textured, blending,\n"
+     "rotated tip, eraser), uses a Multiply layer and a selection mask, resamples the page,\n"
+     "renders it at 1:1 and at a reduced zoom, and writes OUT and OUT-view.png.",
+     RunDemo},
+    {"convert", "IN OUT", "read any image the engine reads and write it by OUT's extension",
+     "Output extensions: .png .tga .tif .tiff (with alpha), .bmp .jpg .jpeg .gif .pcx .psd .emf.",
+     RunConvert},
+    {"resize", "IN OUT WxH [--filter NAME]", "resample to WxH (default filter Lanczos3)",
+     "Filters: Adaptive, Mitchell, Box, Triangle, Hamming, Gaussian, Bell, B-Spline, Cubic 1,\n"
+     "Cubic 2, Lanczos3, Sinc, Hermite, Hanning, Catrom, Area Average, Bicubic,\n"
+     "Nearest Neighbor, Bilinear. Sides up to 10000.",
+     RunResize},
+    {"rotate", "IN OUT left|right", "quarter turn anticlockwise (left) or clockwise (right)", "",
+     RunRotate},
+    {"flip", "IN OUT h|v", "mirror left to right (h) or top to bottom (v)", "", RunFlip},
+    {"crop", "IN OUT x,y,w,h", "keep the rectangle at (x, y) of size w x h",
+     "The rectangle must lie inside the image.", RunCrop},
+    {"info", "FILE", "print size, resolution and transparency", "", RunInfo},
+    {"render", "OUT LAYER... [--size WxH] [--background white|transparent]",
+     "composite files as layers, bottom first",
+     "LAYER is FILE, FILE:MODE or FILE:MODE:OPACITY, e.g. 'shade.png:Multiply:60'.\n"
+     "MODE is a blend mode name (Normal, Multiply, Screen, Overlay, Soft Light, HSL Hue, ...);\n"
+     "OPACITY is 0..100. The page takes the first file's size unless --size is given.",
+     RunRender},
+    {"paint", "SCRIPT OUT [--size WxH] [--background FILE]", "replay a paint-script file",
+     "Replays strokes (DrawStart, SmoothPlot2, DrawStop), Dab, Line2, SetBrushSize,\n"
+     "SetBrushDensity, SetBrushOpacity, SetColor, SetColorBanks and SelectBrush (brush presets:\n"
+     "0 round, 1 soft, 2 grit, 3 textured, 4 blender, 5 flat, 6 eraser) onto a white page\n"
+     "(default 1024x768) or onto --background. Other commands are reported and skipped.\n"
+     "See docs/cli.md for the file format.",
+     RunPaint},
+};
+
+}  // namespace
+
+const Command* CommandsBegin() { return kCommands; }
+const Command* CommandsEnd() { return kCommands + sizeof kCommands / sizeof kCommands[0]; }
+
+const Command* FindCommand(const char* name) {
+  for (const Command* c = CommandsBegin(); c != CommandsEnd(); ++c)
+    if (std::strcmp(c->name, name) == 0) return c;
+  return nullptr;
+}
+
+}  // namespace cli

@@ -1,0 +1,68 @@
+// corvane: a command-line host of the painting engine.
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "cli.h"
+#include "commands.h"
+#include "corvane.h"
+
+namespace {
+
+void PrintUsage(std::FILE* to) {
+  std::fprintf(to, "usage: corvane COMMAND [ARGS] [--quiet]\n\ncommands:\n");
+  for (const cli::Command* c = cli::CommandsBegin(); c != cli::CommandsEnd(); ++c)
+    std::fprintf(to, "  %-8s %s\n", c->name, c->summary);
+  std::fprintf(to, "\n'corvane COMMAND --help' describes one command.\n");
+}
+
+void PrintHelp(const cli::Command& c) {
+  std::printf("usage: corvane %s %s\n\n%s\n", c.name, c.usage, c.summary);
+  if (c.help != nullptr && *c.help != '\0') std::printf("\n%s\n", c.help);
+  std::printf("\n  --quiet   print nothing but errors\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    PrintUsage(stderr);
+    return cli::kUsage;
+  }
+  const std::string name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") {
+    PrintUsage(stdout);
+    return cli::kOk;
+  }
+  if (name == "--version") {
+    int v = CRV_GetVersion();
+    std::printf("corvane %d.%d.%d\n", v / 10000, v / 100 % 100, v % 100);
+    return cli::kOk;
+  }
+  const cli::Command* command = cli::FindCommand(name.c_str());
+  if (command == nullptr) {
+    std::fprintf(stderr, "corvane: unknown command '%s'\n\n", name.c_str());
+    PrintUsage(stderr);
+    return cli::kUsage;
+  }
+  try {
+    cli::Args args(argc, argv, 2);
+    if (args.TakeFlag("help")) {
+      PrintHelp(*command);
+      return cli::kOk;
+    }
+    cli::Reporter out(args.TakeFlag("quiet"));
+    return command->run(args, out);
+  } catch (const cli::UsageError& e) {
+    std::fprintf(stderr, "corvane %s: %s\n(see 'corvane %s --help')\n", command->name, e.what(),
+                 command->name);
+    return cli::kUsage;
+  } catch (const cli::Failure& e) {
+    std::fprintf(stderr, "corvane %s: %s\n", command->name, e.what());
+    return cli::kEngineFailure;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "corvane %s: %s\n", command->name, e.what());
+    return cli::kEngineFailure;
+  }
+}

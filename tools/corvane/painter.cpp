@@ -1,0 +1,129 @@
+#include "painter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "corvane.h"
+
+namespace cli {
+namespace {
+
+constexpr BrushPreset kPresets[] = {
+    {"round", "hard round disc", 0, 0, 0, 0, 0, 0, 0, 0, false, false},
+    {"soft", "round disc with a wide soft rim", 90, 0, 0, 0, 0, 0, 0, 0, false, false},
+    {"grit", "dry brush: grit cells break the coverage", 20, 6, 150, 170, 0, 0, 0, 8, false, false},
+    {"textured", "soft disc screened by the page texture", 50, 0, 0, 0, 0, 0, 0, 0, false, true},
+    {"blender", "picks up the paint under it and smears it", 60, 0, 0, 0, 200, 1, 0, 0, false, false},
+    {"flat", "rotated soft tip, 35 degrees", 40, 0, 0, 0, 0, 0, 35, 0, false, false},
+    {"eraser", "soft eraser", 60, 0, 0, 0, 0, 0, 0, 0, true, false},
+};
+
+}  // namespace
+
+const BrushPreset* FindPreset(int32_t index) {
+  if (index < 0 || index >= PresetCount()) return nullptr;
+  return &kPresets[index];
+}
+
+int32_t PresetCount() { return static_cast<int32_t>(sizeof kPresets / sizeof kPresets[0]); }
+
+Painter::Painter(int32_t layer) : layer_(layer), preset_(&kPresets[0]) {}
+
+void Painter::SelectBrush(int32_t index) {
+  if (const BrushPreset* p = FindPreset(index)) preset_ = p;
+  toolDirty_ = true;
+}
+
+void Painter::SetSize(int32_t pixels) {
+  size_ = std::clamp(pixels, 1, 512);
+  toolDirty_ = true;
+}
+
+void Painter::SetOpacity(int32_t percent) { opacity_ = std::clamp(percent, 0, 100); }
+
+void Painter::SetDensity(int32_t density) {
+  density_ = std::clamp(density, 1, 256);
+  toolDirty_ = true;
+}
+
+void Painter::SetColor(int32_t r, int32_t g, int32_t b) {
+  r_ = std::clamp(r, 0, 255);
+  g_ = std::clamp(g, 0, 255);
+  b_ = std::clamp(b, 0, 255);
+  CRV_SetColor(r_, g_, b_);
+}
+
+void Painter::ApplyTool() {
+  const BrushPreset& p = *preset_;
+  CRV_SetSize(size_);
+  CRV_SetTool(1.0f, p.gritCellSize, p.gritCellThreshold, p.gritDotThreshold, p.edgeSoftness,
+              p.colorVary, 1000, p.blendStrength, 0, p.blendRemix, 0, 0, 0, "", "", 0);
+  CRV_SetDensity(density_);
+  CRV_SetAlpha(100);
+  CRV_SetRotateBrushMode(p.rotateDegrees != 0 ? 1 : 0, p.rotateDegrees);
+  CRV_SetColor(r_, g_, b_);
+  toolDirty_ = false;
+}
+
+void Painter::DabAt(double x, double y) {
+  const int32_t ix = static_cast<int32_t>(std::lround(x));
+  const int32_t iy = static_cast<int32_t>(std::lround(y));
+  if (preset_->blendStrength > 0) {
+    // Pick up what lies under the tip before laying the dab down.
+    CRV_CopyBlendBufferSurface(ix - size_ / 2, iy - size_ / 2, 0, 0);
+  }
+  if (preset_->eraser) CRV_SetEraseModeOn();
+  CRV_DrawDabGrit(ix, iy, r_ << 8, g_ << 8, b_ << 8);
+  ++dabs_;
+}
+
+void Painter::BeginStroke(double x, double y) {
+  if (inStroke_) EndStroke();
+  if (toolDirty_) ApplyTool();
+  CRV_SetLayer(layer_);
+  CRV_CreatePaintLayer(opacity_, 100, "Normal");
+  inStroke_ = true;
+  lastX_ = x;
+  lastY_ = y;
+  carry_ = 0;
+  DabAt(x, y);
+}
+
+void Painter::StrokeTo(double x, double y, double) {
+  if (!inStroke_) {
+    BeginStroke(x, y);
+    return;
+  }
+  // Dabs at a fixed spacing along the path, carried across segments.
+  const double spacing = std::max(1.0, size_ * 0.15);
+  const double dx = x - lastX_, dy = y - lastY_;
+  const double length = std::sqrt(dx * dx + dy * dy);
+  double t = spacing - carry_;
+  while (t <= length) {
+    DabAt(lastX_ + dx * t / length, lastY_ + dy * t / length);
+    t += spacing;
+  }
+  carry_ = length - (t - spacing);
+  lastX_ = x;
+  lastY_ = y;
+}
+
+void Painter::EndStroke() {
+  if (!inStroke_) return;
+  CRV_MergePaintLayer(layer_);
+  CRV_SaveUndoBuffer(1, 0);
+  inStroke_ = false;
+}
+
+void Painter::Dab(double x, double y) {
+  BeginStroke(x, y);
+  EndStroke();
+}
+
+void Painter::Line(double x0, double y0, double x1, double y1) {
+  BeginStroke(x0, y0);
+  StrokeTo(x1, y1, 1.0);
+  EndStroke();
+}
+
+}  // namespace cli
