@@ -76,7 +76,7 @@ template <CombineOp kOp>
 inline uint16_t Combine(int32_t m, int32_t v) {
   if constexpr (kOp == CombineOp::Add) return uint16_t(std::max(m - v, 0));  // grows white
   if constexpr (kOp == CombineOp::Subtract) return uint16_t(std::min(m + v, 65535));
-  return uint16_t(std::clamp(65280 - v, 0, 65535));  // GreyToMask on the 8-bit scale
+  return GreyToMask(v);  // 65280 - v, not below 0
 }
 
 // Rows on the pool: each band writes only its own mask rows.
