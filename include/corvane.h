@@ -99,6 +99,10 @@ CRV_API void        CRV_RGBToRGBA(uint8_t* dstRGBA32, int32_t width, int32_t hei
 CRV_API void        CRV_RGBAToRGB(uint8_t* dstRGB24, int32_t width, int32_t height, const uint8_t* srcRGBA32); /* copies R, G, B */
 CRV_API void        CRV_RGBToRGBAlpha(uint8_t* dstRGBA32, int32_t width, int32_t height, const uint8_t* srcRGB24); /* destination alpha := (R + G + B) / 3 */
 CRV_API void        CRV_RGBAlphaToRGB(uint8_t* dstRGB24, int32_t width, int32_t height, const uint8_t* srcRGBA32); /* R = G = B := source alpha */
+/* Run-length lines: records {count 1..255, R, G, B, A} or {count 1..255, grey}, high bytes
+ * only. The decoders take no source length: the host's buffer must hold 5 x pixelCount
+ * (grey: 2 x count) bytes, and no more is ever read. A record of count 0 ends the line,
+ * a run past the line is cut at its end; nothing is written outside the line. */
 CRV_API int32_t     CRV_RLECompressRGBA64ToRGBA32(const uint16_t* src, uint8_t* dst, int32_t pixelCount); /* run-length line (dst >= 5 x pixelCount bytes); byte count */
 CRV_API void        CRV_RLEUncompressRGBA32ToRGBA64(const uint8_t* src, uint16_t* dst, int32_t pixelCount); /* decodes a line; reads at most 5 x pixelCount bytes */
 CRV_API int32_t     CRV_RLECompressG16ToG8(const uint16_t* src, uint8_t* dst, int32_t count); /* grey run-length line (dst >= 2 x count bytes); byte count */
