@@ -108,6 +108,8 @@ CRV_API void        CRV_SetGridSpacing(int32_t value);                          
 
 /* ---- Image files and the import buffer ---------------------------------- */
 CRV_API uint8_t     CRV_ReadFromFile(const char* fileName);                               /* 1 = read into NewRGBA (metafiles at the page size) */
+CRV_API uint8_t     CRV_ReadFromFileRAW(const char* fileName);                            /* any format ImageMagick reads, into NewRGBA */
+CRV_API uint8_t     CRV_ImportFromFile(const char* fileName);                             /* the same as CRV_ReadFromFileRAW */
 CRV_API uint8_t     CRV_ReadFromFileRAW_OLD(const char* fileName);                        /* camera RAW through LibRaw into NewRGBA, alpha 255 */
 CRV_API int32_t     CRV_ReadFromFileRGB24(uint8_t* dst, int32_t width, int32_t height, const char* fileName); /* 1 when the file is width x height; copies RGB24 */
 CRV_API int32_t     CRV_ReadFromFileRGBA32(uint8_t* dst, int32_t width, int32_t height, const char* fileName); /* 1 when the file is width x height; copies RGBA32 */

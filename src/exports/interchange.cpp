@@ -17,6 +17,20 @@ uint8_t CRV_ReadFromFile(const char* fileName) {
   });
 }
 
+uint8_t CRV_ReadFromFileRAW(const char* fileName) {
+  return Guard("ReadFromFileRAW Excpt", uint8_t(0), [&] {
+    interchange::ReadFromFileRAW(fileName);
+    return uint8_t(1);
+  });
+}
+
+uint8_t CRV_ImportFromFile(const char* fileName) {
+  return Guard("ReadFromFileRAW Excpt", uint8_t(0), [&] {
+    interchange::ReadFromFileRAW(fileName);
+    return uint8_t(1);
+  });
+}
+
 uint8_t CRV_ReadFromFileRAW_OLD(const char* fileName) {
   return Guard("ReadFromFileRAW_OLD Excpt", uint8_t(0), [&] {
     interchange::ReadFromFileRAW_OLD(fileName, false);

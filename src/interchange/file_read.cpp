@@ -6,6 +6,7 @@
 #include "interchange/metafile.h"
 #include "interchange/new_rgba.h"
 #include "platform/imaging/file_image.h"
+#include "platform/magick/file_read.h"
 
 namespace crv::interchange {
 
@@ -54,6 +55,18 @@ void IntoHost(uint8_t* dst, int32_t width, int32_t height, const char* fileName,
 }  // namespace
 
 void ReadFromFile(const char* fileName) { IntoNewRGBA(Decode(fileName, 4)); }
+
+void ReadFromFileRAW(const char* fileName) {
+  bool created = false;
+  const auto status = platform::magick::ReadFileRGBA32(fileName, [&](int32_t w, int32_t h) {
+    created = true;
+    return CreateNewRGBA(w, h) ? Engine().interchange.NewRGBA : nullptr;
+  });
+  if (status.ok()) return;
+  // A buffer created for a failed export holds no image: release it.
+  if (created) DeleteNewRGBA();
+  Fail();
+}
 
 void ReadFromFileRAW_OLD(const char* fileName, bool embedded) {
   // The developed image; the embedded preview when asked or when the raw data

@@ -8,6 +8,8 @@
 namespace crv::interchange {
 
 void ReadFromFile(const char* fileName);
+// Any format the wand reads (CRV_ReadFromFileRAW, CRV_ImportFromFile).
+void ReadFromFileRAW(const char* fileName);
 void ReadFromFileRAW_OLD(const char* fileName, bool embedded);
 void ReadFromFileRGB24(uint8_t* dst, int32_t width, int32_t height, const char* fileName);
 void ReadFromFileRGBA32(uint8_t* dst, int32_t width, int32_t height, const char* fileName);
