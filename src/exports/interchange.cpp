@@ -45,8 +45,7 @@ int32_t CRV_ReadFromFileRGB24(uint8_t* dst, int32_t width, int32_t height, const
   });
 }
 
-int32_t CRV_ReadFromFileRGBA32(uint8_t* dst, int32_t width, int32_t height,
-                               const char* fileName) {
+int32_t CRV_ReadFromFileRGBA32(uint8_t* dst, int32_t width, int32_t height, const char* fileName) {
   return Guard("ReadFromFileRGBA32 Excpt", int32_t(0), [&] {
     interchange::ReadFromFileRGBA32(dst, width, height, fileName);
     return int32_t(1);

@@ -16,8 +16,8 @@ void ReadFromFileRGBA32(uint8_t* dst, int32_t width, int32_t height, const char*
 
 void WriteToFileRGB24(const uint8_t* pixels, int32_t width, int32_t height, const char* fileName,
                       const char* extension, int32_t dpi);
-void WriteToFileRGBA32(const uint8_t* pixels, int32_t width, int32_t height,
-                       const char* fileName, const char* extension, int32_t dpi);
+void WriteToFileRGBA32(const uint8_t* pixels, int32_t width, int32_t height, const char* fileName,
+                       const char* extension, int32_t dpi);
 
 int32_t GetDPIFromFile(const char* fileName);
 // Snaps a resolution to the values hosts offer; anything else becomes 72.

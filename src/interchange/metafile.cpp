@@ -11,8 +11,8 @@ void MetafileBackground(uint8_t bg[3]) {
   bg[0] = bg[1] = bg[2] = 255;
 }
 
-bool RenderMetafileFile(const char* fileName, const img::Source& src, int32_t width,
-                        int32_t height, const uint8_t bg[3], img::Image& out) {
+bool RenderMetafileFile(const char* fileName, const img::Source& src, int32_t width, int32_t height,
+                        const uint8_t bg[3], img::Image& out) {
   if (!img::SizeAllowed(width, height)) return false;
   if (src.type == img::kTypeEmf) return img::RenderMetafile(src, width, height, bg, out);
   if (!out.Allocate(width, height, 3)) return false;
