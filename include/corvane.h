@@ -64,12 +64,93 @@ CRV_API void        CRV_SetPaintLayerExtents(int32_t left, int32_t top, int32_t 
 CRV_API void        CRV_SwapPaintLayer(int32_t index);                            /* exchanges the paint layer record with a slot */
 
 /* ---- Pixel transfer and conversions ------------------------------------- */
+CRV_API void        CRV_LoadRGBA32Layer(const uint8_t* src, int32_t srcStride, int32_t layer, int32_t x, int32_t y, int32_t width, int32_t height, int32_t respectSelection); /* RGBA32 rectangle into a slot at (x, y), clipped; optional load coverage */
+CRV_API void        CRV_LoadRGBA32(const uint8_t* src, int32_t srcStride, int32_t respectSelection); /* slot-sized RGBA32 into the current layer */
+CRV_API void        CRV_LoadRGBA32Into(const uint8_t* src, int32_t srcStride, int32_t layer, int32_t x, int32_t y, int32_t width, int32_t height); /* as CRV_LoadRGBA32Layer respecting the selection */
+CRV_API void        CRV_LoadRGBA32LayerCompressed(const uint8_t* src, int32_t reserved, int32_t srcLength, int32_t layer); /* inflates a slot-sized RGBA32 zlib block into a slot; a bad block loads nothing */
+CRV_API void        CRV_Load(const uint8_t* src, int32_t srcStride, int32_t width, int32_t height); /* BGR24 into the current layer's top left, opaque */
+CRV_API void        CRV_LoadRGB24(const uint8_t* src, int32_t srcStride, int32_t respectSelection); /* page-sized RGB24 into the current layer's colour */
+CRV_API void        CRV_LoadRGB24ToAlpha(const uint8_t* src, int32_t srcStride, int32_t respectSelection); /* page-sized RGB24 into the current layer's alpha */
+CRV_API void        CRV_GetRGBA32Layer(uint8_t* dst, int32_t dstStride, int32_t layer); /* page-sized RGBA32 copy of a slot (high bytes) */
+CRV_API void        CRV_GetRGBA32(uint8_t* dst, int32_t dstStride);               /* page-sized RGBA32 copy of the current layer */
+CRV_API void        CRV_GetRGB24Layer(uint8_t* dst, int32_t dstStride, int32_t layer); /* page-sized RGB24 copy of a slot */
+CRV_API void        CRV_GetRGB24(uint8_t* dst, int32_t dstStride);                /* page-sized RGB24 copy of the current layer */
+CRV_API void        CRV_GetRGB24FromAlpha(uint8_t* dst, int32_t dstStride);       /* the current layer's alpha as grey RGB24 */
+CRV_API void        CRV_GetRGBA64LayerRect(uint16_t* dst, int32_t dstStrideBytes, int32_t layer, int32_t x, int32_t y, int32_t width, int32_t height); /* 16-bit rectangle from (x, y); only its part inside the slot */
+CRV_API void        CRV_GetRGBA64Layer(uint16_t* dst, int32_t dstStrideBytes, int32_t layer); /* page-sized 16-bit copy of a slot */
+CRV_API void        CRV_SetRGBA64Layer(const uint16_t* src, int32_t srcStrideBytes, int32_t layer); /* page-sized 16-bit write into a slot */
+CRV_API int32_t     CRV_GetRGBA32LayerCompressed(uint8_t* dst, int32_t reserved, int32_t dstCapacity, int32_t layer, int32_t level); /* deflated RGBA32 slot at zlib level; its length, 0 on failure */
+CRV_API int32_t     CRV_GetRGBA32LayerLineRLE(uint8_t* dst, int32_t layer, int32_t row); /* run-length row of a slot (dst >= 5 x pageWidth bytes); byte count */
+CRV_API void        CRV_PutRGBA32LayerLineRLE(const uint8_t* src, int32_t layer, int32_t row); /* decodes one run-length row (src >= 5 x pageWidth bytes) */
+CRV_API int32_t     CRV_RGBA64RectToRGBA32(const uint16_t* src, int32_t x, int32_t y, int32_t width, int32_t height, int32_t srcRowPixels, int32_t reserved, uint8_t* dst); /* rectangle clipped to the page into packed RGBA32; 0 for null */
+CRV_API int32_t     CRV_RGBA64RectToRGBA24(const uint16_t* src, int32_t x, int32_t y, int32_t width, int32_t height, int32_t srcRowPixels, int32_t reserved, uint8_t* dst); /* rectangle into packed RGB24; 0 for null */
+CRV_API int32_t     CRV_GetRGBA32FromRGBA64Rect(uint8_t* dst, int32_t dstStride, const uint16_t* src, int32_t srcStrideBytes, int32_t x, int32_t y, int32_t width, int32_t height); /* rows from the start of src into dst at (x, y); 0 for null */
+CRV_API int32_t     CRV_GetRGB24FromRGBA64Rect(uint8_t* dst, int32_t dstStride, const uint16_t* src, int32_t srcStrideBytes, int32_t x, int32_t y, int32_t width, int32_t height); /* RGB24 variant; 0 for null */
+CRV_API int32_t     CRV_GetRGBA32FromRGBA64(uint8_t* dst, int32_t dstStride, int32_t width, int32_t height, const uint16_t* src, int32_t srcStrideBytes); /* width x height RGBA64 to RGBA32; 0 for null */
+CRV_API int32_t     CRV_GetRGB24FromRGBA64(uint8_t* dst, int32_t dstStride, const uint16_t* src, int32_t srcStrideBytes); /* page-sized RGBA64 to RGB24; 0 for null */
+CRV_API void        CRV_Clear(uint8_t r, uint8_t g, uint8_t b, uint8_t a);        /* fills the current layer with (r, g, b, a) << 8 */
+CRV_API void        CRV_ClearLayer(int32_t layer, uint8_t r, uint8_t g, uint8_t b, uint8_t a); /* fills a slot with (r, g, b, a) << 8 */
+CRV_API void        CRV_ClearMasked(uint8_t r, uint8_t g, uint8_t b, uint8_t a);  /* fills the current layer through the mask */
+CRV_API void        CRV_ClearMaskedAlpha(uint8_t r, uint8_t g, uint8_t b, uint8_t a); /* fills through the mask and the alpha lock */
+CRV_API void        CRV_ClearRGBA64(uint16_t* dst, int32_t dstStrideBytes, int32_t r16, int32_t g16, int32_t b16, int32_t a16); /* page-sized RGBA64 fill (values clamped to 0..65535) */
+CRV_API void        CRV_ClearRGBA32(uint8_t* dst, int32_t dstStride, uint8_t r, uint8_t g, uint8_t b, uint8_t a); /* page-sized RGBA32 fill */
+CRV_API void        CRV_ClearRGBA32Buf(uint8_t* dst, int32_t width, int32_t height, uint8_t r, uint8_t g, uint8_t b, uint8_t a); /* packed RGBA32 fill */
+CRV_API void        CRV_RGBToRGBA(uint8_t* dstRGBA32, int32_t width, int32_t height, const uint8_t* srcRGB24); /* copies R, G, B; destination alpha left */
+CRV_API void        CRV_RGBAToRGB(uint8_t* dstRGB24, int32_t width, int32_t height, const uint8_t* srcRGBA32); /* copies R, G, B */
+CRV_API void        CRV_RGBToRGBAlpha(uint8_t* dstRGBA32, int32_t width, int32_t height, const uint8_t* srcRGB24); /* destination alpha := (R + G + B) / 3 */
+CRV_API void        CRV_RGBAlphaToRGB(uint8_t* dstRGB24, int32_t width, int32_t height, const uint8_t* srcRGBA32); /* R = G = B := source alpha */
+CRV_API int32_t     CRV_RLECompressRGBA64ToRGBA32(const uint16_t* src, uint8_t* dst, int32_t pixelCount); /* run-length line (dst >= 5 x pixelCount bytes); byte count */
+CRV_API void        CRV_RLEUncompressRGBA32ToRGBA64(const uint8_t* src, uint16_t* dst, int32_t pixelCount); /* decodes a line; reads at most 5 x pixelCount bytes */
+CRV_API int32_t     CRV_RLECompressG16ToG8(const uint16_t* src, uint8_t* dst, int32_t count); /* grey run-length line (dst >= 2 x count bytes); byte count */
+CRV_API void        CRV_RLEUncompressG8ToG16(const uint8_t* src, uint16_t* dst, int32_t count); /* decodes a grey line; reads at most 2 x count bytes */
 
 /* ---- Colour models ------------------------------------------------------ */
 
 /* ---- Alpha operations and pixel queries --------------------------------- */
+CRV_API void        CRV_InvertAlpha(int32_t layer);                               /* alpha := 65535 - alpha over the slot */
+CRV_API void        CRV_InvertAlpha_RGBA32(uint8_t* buf);                         /* page-sized RGBA32: alpha := 255 - alpha */
+CRV_API void        CRV_SetLayerAlpha(int32_t layer, int32_t alpha16);            /* every alpha of the slot := the low 16 bits */
+CRV_API void        CRV_NormalizeLayerAlpha(int32_t layer);                       /* colour-mode slot: bakes opacity into alpha, opacity := 256 */
+CRV_API void        CRV_SetColorAlpha(uint8_t r, uint8_t g, uint8_t b);           /* current layer: alpha below 256 becomes (r, g, b) * 257 at alpha 0 */
+CRV_API void        CRV_SetColorAlphaRGBABuf(uint8_t* buf, int32_t width, int32_t height, uint8_t r, uint8_t g, uint8_t b); /* packed RGBA32: pixels with alpha 0 take the colour */
+CRV_API void        CRV_SetColorRGBABuf(uint8_t* buf, int32_t width, int32_t height, uint8_t r, uint8_t g, uint8_t b); /* packed RGBA32: every pixel takes the colour */
+CRV_API void        CRV_SetAlphaFromRGBAImageColor(uint8_t* buf, uint8_t r, uint8_t g, uint8_t b); /* page-sized RGBA32: the key colour gets alpha 0 */
+CRV_API void        CRV_ReplaceFromRGBAImageAlphaRange(uint8_t* buf, int32_t alpha, int32_t tolerancePercent, uint8_t r, uint8_t g, uint8_t b, uint8_t a); /* page-sized RGBA32: alphas within tolerance become (r, g, b, a) */
+CRV_API void        CRV_BlurPaintLayerAlpha(void);                                /* softens the paint layer's alpha */
+CRV_API void        CRV_CreateBlobFromImage(int32_t layer, int32_t mode);         /* turns the slot into a grey relief */
+CRV_API void        CRV_SetPixelRGB24(uint8_t* buf, int32_t stride, int32_t x, int32_t y, int32_t r16, int32_t g16, int32_t b16); /* high bytes into a page-sized RGB24 buffer at (x, y) */
+CRV_API int32_t     CRV_GetRed64(int32_t x, int32_t y);                           /* current layer's 16-bit red; 0 off the page */
+CRV_API int32_t     CRV_GetGreen64(int32_t x, int32_t y);                         /* current layer's 16-bit green; 0 off the page */
+CRV_API int32_t     CRV_GetBlue64(int32_t x, int32_t y);                          /* current layer's 16-bit blue; 0 off the page */
+CRV_API int32_t     CRV_GetAlpha64(int32_t x, int32_t y);                         /* current layer's 16-bit alpha; 0 off the page */
+CRV_API int32_t     CRV_GetRGBAAt(int32_t x, int32_t y, const uint16_t* pixels);  /* 0xRRGGBBAA of a page-sized RGBA64 image, clamped */
+CRV_API int32_t     CRV_GetRGBAAtSurface(int32_t x, int32_t y);                   /* 0xRRGGBBAA of the current layer, clamped */
+CRV_API int32_t     CRV_GetRGBAAtUnderLayer(int32_t x, int32_t y);                /* 0xRRGGBBAA of the back buffer, clamped */
+CRV_API int32_t     CRV_GetRGBAAtLayer(int32_t x, int32_t y, int32_t layer);      /* 0xRRGGBBAA of a slot, clamped */
+CRV_API int32_t     CRV_GetRGBAAtTrace(int32_t x, int32_t y);                     /* 0xRRGGBBAA of the tracing image, clamped */
+CRV_API int32_t     CRV_GetColorAt(int32_t x, int32_t y, const uint16_t* pixels); /* 0xAARRGGBB of a page-sized RGBA64 image; 0xFFFFFF off the page */
+CRV_API int32_t     CRV_GetColorAtSurface(int32_t x, int32_t y);                  /* 0xAARRGGBB of the current layer */
+CRV_API int32_t     CRV_GetColorAtUnderLayer(int32_t x, int32_t y);               /* 0xAARRGGBB of the back buffer */
+CRV_API int32_t     CRV_GetColorAtLayer(int32_t x, int32_t y, int32_t layer);     /* 0xAARRGGBB of a slot */
+CRV_API int32_t     CRV_GetColorAtTrace(int32_t x, int32_t y);                    /* 0xAARRGGBB of the tracing image */
+CRV_API int32_t     CRV_GetColorAtPaintLayer(int32_t x, int32_t y);               /* 0xAARRGGBB of the paint layer */
+CRV_API int32_t     CRV_GetColorAtHistory(int32_t x, int32_t y);                  /* 0xAARRGGBB of the back buffer while a step can be undone, else 0 */
+CRV_API int32_t     CRV_GetColorAtMerged(int32_t x, int32_t y);                   /* 0xAARRGGBB of the composited page */
 
 /* ---- Blending and merging ----------------------------------------------- */
+CRV_API void        CRV_MergePixel(int32_t* dR, int32_t* dG, int32_t* dB, int32_t* dA, int32_t sR, int32_t sG, int32_t sB, int32_t sA, int32_t mode, int32_t opacity, int32_t alphaLocked); /* blends one pixel in place with a blend mode */
+CRV_API void        CRV_SetAlphaLumHighlightStrength(float x);                    /* strength of the Alpha Lum Highlight mode */
+CRV_API void        CRV_SetAlphaLumHighlightTransparent(float x);                 /* alpha factor of the Alpha Lum Highlight mode */
+CRV_API void        CRV_SetAlphaSmoothLum4Values(int32_t low, int32_t high, int32_t knee, float strength); /* tone curve of the Alpha Smooth Lum4 mode */
+CRV_API void        CRV_MergeLayer(int32_t from, int32_t to);                     /* merges a whole slot into another with its mode and mask */
+CRV_API void        CRV_MergeLayerIntoRect(int32_t layer, uint16_t* out, int32_t x, int32_t y, int32_t width, int32_t height); /* merges a slot's rectangle into a packed RGBA64 buffer */
+CRV_API void        CRV_MergeLayerInto(int32_t layer, uint16_t* out);             /* merges a slot into a page-sized RGBA64 buffer */
+CRV_API void        CRV_MergeRect(uint16_t* out, int32_t x, int32_t y, int32_t width, int32_t height); /* composite of the visible page for a rectangle */
+CRV_API void        CRV_Merge(uint16_t* out);                                     /* composite of the visible page */
+CRV_API void        CRV_MergePaintLayer(int32_t layer);                           /* commits the stroke into a slot and clears the paint layer */
+CRV_API void        CRV_MergeRGBA32Layer(const uint8_t* src, int32_t layer, int32_t mode, int32_t opacity); /* merges a page-sized RGBA32 image into a slot */
+CRV_API void        CRV_SetMixMode(int32_t type, int32_t amount);                 /* dab mix mode and amount */
+CRV_API void        CRV_SetTracingMode(int32_t flag);                             /* shows the tracing image in the display */
 
 /* ---- Brush: tool settings, tips, texture -------------------------------- */
 
