@@ -64,6 +64,45 @@ CRV_API void        CRV_SetPaintLayerExtents(int32_t left, int32_t top, int32_t 
 CRV_API void        CRV_SwapPaintLayer(int32_t index);                            /* exchanges the paint layer record with a slot */
 
 /* ---- Pixel transfer and conversions ------------------------------------- */
+CRV_API void        CRV_LoadRGBA32Layer(const uint8_t* src, int32_t srcStride, int32_t layer, int32_t x, int32_t y, int32_t width, int32_t height, int32_t respectSelection); /* RGBA32 rectangle into a slot at (x, y), clipped; optional load coverage */
+CRV_API void        CRV_LoadRGBA32(const uint8_t* src, int32_t srcStride, int32_t respectSelection); /* slot-sized RGBA32 into the current layer */
+CRV_API void        CRV_LoadRGBA32Into(const uint8_t* src, int32_t srcStride, int32_t layer, int32_t x, int32_t y, int32_t width, int32_t height); /* as CRV_LoadRGBA32Layer respecting the selection */
+CRV_API void        CRV_LoadRGBA32LayerCompressed(const uint8_t* src, int32_t reserved, int32_t srcLength, int32_t layer); /* inflates a slot-sized RGBA32 zlib block into a slot; a bad block loads nothing */
+CRV_API void        CRV_Load(const uint8_t* src, int32_t srcStride, int32_t width, int32_t height); /* BGR24 into the current layer's top left, opaque */
+CRV_API void        CRV_LoadRGB24(const uint8_t* src, int32_t srcStride, int32_t respectSelection); /* page-sized RGB24 into the current layer's colour */
+CRV_API void        CRV_LoadRGB24ToAlpha(const uint8_t* src, int32_t srcStride, int32_t respectSelection); /* page-sized RGB24 into the current layer's alpha */
+CRV_API void        CRV_GetRGBA32Layer(uint8_t* dst, int32_t dstStride, int32_t layer); /* page-sized RGBA32 copy of a slot (high bytes) */
+CRV_API void        CRV_GetRGBA32(uint8_t* dst, int32_t dstStride);               /* page-sized RGBA32 copy of the current layer */
+CRV_API void        CRV_GetRGB24Layer(uint8_t* dst, int32_t dstStride, int32_t layer); /* page-sized RGB24 copy of a slot */
+CRV_API void        CRV_GetRGB24(uint8_t* dst, int32_t dstStride);                /* page-sized RGB24 copy of the current layer */
+CRV_API void        CRV_GetRGB24FromAlpha(uint8_t* dst, int32_t dstStride);       /* the current layer's alpha as grey RGB24 */
+CRV_API void        CRV_GetRGBA64LayerRect(uint16_t* dst, int32_t dstStrideBytes, int32_t layer, int32_t x, int32_t y, int32_t width, int32_t height); /* 16-bit rectangle from (x, y); only its part inside the slot */
+CRV_API void        CRV_GetRGBA64Layer(uint16_t* dst, int32_t dstStrideBytes, int32_t layer); /* page-sized 16-bit copy of a slot */
+CRV_API void        CRV_SetRGBA64Layer(const uint16_t* src, int32_t srcStrideBytes, int32_t layer); /* page-sized 16-bit write into a slot */
+CRV_API int32_t     CRV_GetRGBA32LayerCompressed(uint8_t* dst, int32_t reserved, int32_t dstCapacity, int32_t layer, int32_t level); /* deflated RGBA32 slot at zlib level; its length, 0 on failure */
+CRV_API int32_t     CRV_GetRGBA32LayerLineRLE(uint8_t* dst, int32_t layer, int32_t row); /* run-length row of a slot (dst >= 5 x pageWidth bytes); byte count */
+CRV_API void        CRV_PutRGBA32LayerLineRLE(const uint8_t* src, int32_t layer, int32_t row); /* decodes one run-length row (src >= 5 x pageWidth bytes) */
+CRV_API int32_t     CRV_RGBA64RectToRGBA32(const uint16_t* src, int32_t x, int32_t y, int32_t width, int32_t height, int32_t srcRowPixels, int32_t reserved, uint8_t* dst); /* rectangle clipped to the page into packed RGBA32; 0 for null */
+CRV_API int32_t     CRV_RGBA64RectToRGBA24(const uint16_t* src, int32_t x, int32_t y, int32_t width, int32_t height, int32_t srcRowPixels, int32_t reserved, uint8_t* dst); /* rectangle into packed RGB24; 0 for null */
+CRV_API int32_t     CRV_GetRGBA32FromRGBA64Rect(uint8_t* dst, int32_t dstStride, const uint16_t* src, int32_t srcStrideBytes, int32_t x, int32_t y, int32_t width, int32_t height); /* rows from the start of src into dst at (x, y); 0 for null */
+CRV_API int32_t     CRV_GetRGB24FromRGBA64Rect(uint8_t* dst, int32_t dstStride, const uint16_t* src, int32_t srcStrideBytes, int32_t x, int32_t y, int32_t width, int32_t height); /* RGB24 variant; 0 for null */
+CRV_API int32_t     CRV_GetRGBA32FromRGBA64(uint8_t* dst, int32_t dstStride, int32_t width, int32_t height, const uint16_t* src, int32_t srcStrideBytes); /* width x height RGBA64 to RGBA32; 0 for null */
+CRV_API int32_t     CRV_GetRGB24FromRGBA64(uint8_t* dst, int32_t dstStride, const uint16_t* src, int32_t srcStrideBytes); /* page-sized RGBA64 to RGB24; 0 for null */
+CRV_API void        CRV_Clear(uint8_t r, uint8_t g, uint8_t b, uint8_t a);        /* fills the current layer with (r, g, b, a) << 8 */
+CRV_API void        CRV_ClearLayer(int32_t layer, uint8_t r, uint8_t g, uint8_t b, uint8_t a); /* fills a slot with (r, g, b, a) << 8 */
+CRV_API void        CRV_ClearMasked(uint8_t r, uint8_t g, uint8_t b, uint8_t a);  /* fills the current layer through the mask */
+CRV_API void        CRV_ClearMaskedAlpha(uint8_t r, uint8_t g, uint8_t b, uint8_t a); /* fills through the mask and the alpha lock */
+CRV_API void        CRV_ClearRGBA64(uint16_t* dst, int32_t dstStrideBytes, int32_t r16, int32_t g16, int32_t b16, int32_t a16); /* page-sized RGBA64 fill (values clamped to 0..65535) */
+CRV_API void        CRV_ClearRGBA32(uint8_t* dst, int32_t dstStride, uint8_t r, uint8_t g, uint8_t b, uint8_t a); /* page-sized RGBA32 fill */
+CRV_API void        CRV_ClearRGBA32Buf(uint8_t* dst, int32_t width, int32_t height, uint8_t r, uint8_t g, uint8_t b, uint8_t a); /* packed RGBA32 fill */
+CRV_API void        CRV_RGBToRGBA(uint8_t* dstRGBA32, int32_t width, int32_t height, const uint8_t* srcRGB24); /* copies R, G, B; destination alpha left */
+CRV_API void        CRV_RGBAToRGB(uint8_t* dstRGB24, int32_t width, int32_t height, const uint8_t* srcRGBA32); /* copies R, G, B */
+CRV_API void        CRV_RGBToRGBAlpha(uint8_t* dstRGBA32, int32_t width, int32_t height, const uint8_t* srcRGB24); /* destination alpha := (R + G + B) / 3 */
+CRV_API void        CRV_RGBAlphaToRGB(uint8_t* dstRGB24, int32_t width, int32_t height, const uint8_t* srcRGBA32); /* R = G = B := source alpha */
+CRV_API int32_t     CRV_RLECompressRGBA64ToRGBA32(const uint16_t* src, uint8_t* dst, int32_t pixelCount); /* run-length line (dst >= 5 x pixelCount bytes); byte count */
+CRV_API void        CRV_RLEUncompressRGBA32ToRGBA64(const uint8_t* src, uint16_t* dst, int32_t pixelCount); /* decodes a line; reads at most 5 x pixelCount bytes */
+CRV_API int32_t     CRV_RLECompressG16ToG8(const uint16_t* src, uint8_t* dst, int32_t count); /* grey run-length line (dst >= 2 x count bytes); byte count */
+CRV_API void        CRV_RLEUncompressG8ToG16(const uint8_t* src, uint16_t* dst, int32_t count); /* decodes a grey line; reads at most 2 x count bytes */
 
 /* ---- Colour models ------------------------------------------------------ */
 
@@ -128,6 +167,36 @@ CRV_API void        CRV_UpdateFade(int32_t value);                              
 CRV_API void        CRV_EndFade(void);                                            /* does nothing */
 
 /* ---- Selection mask ----------------------------------------------------- */
+CRV_API void        CRV_EnableMask(int32_t flag);                                 /* maskEnabled := low byte: edits follow the mask */
+CRV_API void        CRV_DisplayMask(int32_t flag);                                /* maskDisplayed := low byte: the display tints it */
+CRV_API void        CRV_SetMaskMakerOn(void);                                     /* dabs paint the mask until the next CRV_SetTool */
+CRV_API void        CRV_SetMaskOptions(int32_t r1, int32_t g1, int32_t b1, int32_t r2, int32_t g2, int32_t b2, int32_t full); /* display tints (odd, even cells) and full strength */
+CRV_API void        CRV_ClearMask(int32_t r, int32_t g, int32_t b);               /* fills with the grey of three 16-bit channels */
+CRV_API void        CRV_InvertMask(void);                                         /* m := 65535 - m */
+CRV_API void        CRV_LoadMask(const uint8_t* src, int32_t stride, int32_t width, int32_t height); /* RGB24 grey image, black = selected */
+CRV_API void        CRV_SaveMask(uint8_t* dst, int32_t stride);                   /* page-sized RGB24 grey image, black = selected */
+CRV_API void        CRV_CombineMask(const uint8_t* src, int32_t stride, int32_t blackOnly, int32_t level, const char* op); /* "Add", "Subtract" or "Replace" an RGB24 grey image */
+CRV_API void        CRV_CreateMaskFromImage(void);                                /* mask := grey (R + G + B) / 3 of the current layer */
+CRV_API void        CRV_CreateMaskFromImageLuma(void);                            /* mask := grey (3R + 4G + B) >> 3 of the current layer */
+CRV_API void        CRV_CreateMaskFromAlpha(void);                                /* mask := the current layer's alpha */
+CRV_API void        CRV_CreateImageFromMask(void);                                /* current layer := the mask as an opaque grey image */
+CRV_API void        CRV_CreateAlphaFromMask(int32_t kind);                        /* current alpha := m (0), + m (1), - m (2) */
+CRV_API void        CRV_CreateMaskFromDiff_RGBA32(const uint8_t* bufA, const uint8_t* bufB, int32_t value); /* m := value where two page images differ */
+CRV_API void        CRV_GetMaskData16(void* dst);                                 /* copies the raw plane out (pageWidth*pageHeight*2 bytes) */
+CRV_API void        CRV_SetMaskData16(const void* src);                           /* copies the raw plane in */
+CRV_API int32_t     CRV_GetMaskLineRLE(uint8_t* dst, int32_t row);                /* encodes one mask row; returns its bytes */
+CRV_API void        CRV_PutMaskLineRLE(const uint8_t* src, int32_t row);          /* decodes one mask row; a line not ending at the row's end does nothing */
+CRV_API int32_t     CRV_GetMask64(int32_t x, int32_t y);                          /* 65535 - m at (x, y), 0 when disabled or off the page */
+CRV_API void        CRV_ApplyMaskToAlphaRect_RGBA32(uint8_t* buf, int32_t stride, int32_t x0, int32_t y0, int32_t x1, int32_t y1); /* scales alpha of a page rectangle copy by the mask */
+CRV_API void        CRV_ApplyMaskToAlpha_RGBA32(uint8_t* buf);                    /* the same for a whole page-sized RGBA32 image */
+CRV_API void        CRV_CreateMaskFromRGBAImageColor(const uint8_t* buf, int32_t r, int32_t g, int32_t b, int32_t level); /* marks pixels of exactly this colour */
+CRV_API void        CRV_CreateMaskFromRGB24ImageColor(const uint8_t* buf, int32_t r, int32_t g, int32_t b, int32_t level); /* the same on an RGB24 image */
+CRV_API void        CRV_CreateMaskFromFloodMask(const uint8_t* flood, int32_t level); /* marks pixels whose flood byte is 1 */
+CRV_API void        CRV_CreateMaskFromRGBAImageColorRange(const uint8_t* buf, int32_t r, int32_t g, int32_t b, int32_t tolerance, int32_t level); /* each channel within tolerance percent */
+CRV_API void        CRV_CreateMaskFromRGBAImageAlphaRange(const uint8_t* buf, int32_t alpha, int32_t tolerance, int32_t level); /* alpha within tolerance percent */
+CRV_API void        CRV_CreateMaskFromRGBAImageLuminanceRange(const uint8_t* buf, int32_t r, int32_t g, int32_t b, int32_t tolerance, int32_t level); /* channel mean within tolerance percent */
+CRV_API void        CRV_CreateMaskFromRGBAImageHueRange(const uint8_t* buf, int32_t r, int32_t g, int32_t b, int32_t tolerance, int32_t level); /* HSV hue within tolerance * 1.8 degrees */
+CRV_API void        CRV_CreateMaskFromRGBAImageHSLRange(const uint8_t* buf, int32_t r, int32_t g, int32_t b, double hueRange, double satRange, double lumRange, int32_t level); /* HSL hue, saturation, lightness within ranges */
 
 /* ---- Rendering and view settings ---------------------------------------- */
 CRV_API void        CRV_SetGridSpacing(int32_t value);                            /* does nothing (kept for hosts) */
