@@ -206,6 +206,25 @@ CRV_API void        CRV_SetGridSpacing(int32_t value);                          
 /* ---- Native filters and filter adjustments ------------------------------ */
 
 /* ---- Image files and the import buffer ---------------------------------- */
+CRV_API uint8_t     CRV_ReadFromFile(const char* fileName);                               /* 1 = read into NewRGBA (metafiles at the page size) */
+CRV_API uint8_t     CRV_ReadFromFileRAW(const char* fileName);                            /* any format ImageMagick reads, into NewRGBA */
+CRV_API uint8_t     CRV_ImportFromFile(const char* fileName);                             /* the same as CRV_ReadFromFileRAW */
+CRV_API uint8_t     CRV_ReadFromFileRAW_OLD(const char* fileName);                        /* camera RAW through LibRaw into NewRGBA, alpha 255 */
+CRV_API int32_t     CRV_ReadFromFileRGB24(uint8_t* dst, int32_t width, int32_t height, const char* fileName); /* 1 when the file is width x height; copies RGB24 */
+CRV_API int32_t     CRV_ReadFromFileRGBA32(uint8_t* dst, int32_t width, int32_t height, const char* fileName); /* 1 when the file is width x height; copies RGBA32 */
+CRV_API int32_t     CRV_GetNewRGBAWidth(void);                                            /* width of the import buffer */
+CRV_API int32_t     CRV_GetNewRGBAHeight(void);                                           /* height of the import buffer */
+CRV_API int32_t     CRV_IsNewRGBA32Transparent(void);                                     /* 1 when any alpha is below 255 */
+CRV_API void        CRV_GetNewRGBA32(uint8_t* dst);                                       /* copies the import buffer as RGBA32 */
+CRV_API void        CRV_GetNewRGBA24(uint8_t* dst);                                       /* copies the import buffer as packed RGB24 */
+CRV_API void        CRV_GetNewBGR24(uint8_t* dst, int32_t dstStride);                     /* copies the import buffer as BGR24 rows */
+CRV_API int32_t     CRV_DeleteNewRGBA(void);                                              /* frees the import buffer (size kept) */
+CRV_API int32_t     CRV_WriteToFileRGB24(const uint8_t* pixels, int32_t width, int32_t height, const char* fileName, const char* extension, int32_t dpi); /* .bmp .png .gif .jpg .pcx .psd .emf .wmf; 1 = written */
+CRV_API int32_t     CRV_WriteToFileRGBA32(const uint8_t* pixels, int32_t width, int32_t height, const char* fileName, const char* extension, int32_t dpi); /* .png .tga .tif; 1 = written */
+CRV_API int32_t     CRV_GetDPIFromFile(const char* fileName);                             /* resolution snapped to 96/150/200/300/450/600, else 72 */
+CRV_API int32_t     CRV_GetWidthFromPNG(const char* fileName);                            /* PNG width, 0 when not a PNG */
+CRV_API int32_t     CRV_GetHeightFromPNG(const char* fileName);                           /* PNG height, 0 when not a PNG */
+CRV_API int32_t     CRV_RenameFile(const char* oldName, const char* newName);             /* 1 when renamed */
 
 /* ---- Extensions (not in the original interface) ------------------------- */
 CRV_API int32_t     CRV_GetVersion(void);                                         /* MAJOR * 10000 + MINOR * 100 + PATCH */
