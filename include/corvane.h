@@ -260,9 +260,15 @@ CRV_API int32_t     CRV_IsNewRGBA32Transparent(void);                           
 CRV_API void        CRV_GetNewRGBA32(uint8_t* dst);                                       /* copies the import buffer as RGBA32 */
 CRV_API void        CRV_GetNewRGBA24(uint8_t* dst);                                       /* copies the import buffer as packed RGB24 */
 CRV_API void        CRV_GetNewBGR24(uint8_t* dst, int32_t dstStride);                     /* copies the import buffer as BGR24 rows */
+CRV_API int32_t     CRV_SetInNewRGBA(void);                                               /* loads the import buffer into the current layer at (0, 0) */
+CRV_API void        CRV_GetResizedNewRGBA24(uint8_t* dst, int32_t width, int32_t height); /* the import buffer resampled, as packed RGB24 */
 CRV_API int32_t     CRV_DeleteNewRGBA(void);                                              /* frees the import buffer (size kept) */
 CRV_API int32_t     CRV_WriteToFileRGB24(const uint8_t* pixels, int32_t width, int32_t height, const char* fileName, const char* extension, int32_t dpi); /* .bmp .png .gif .jpg .pcx .psd .emf .wmf; 1 = written */
 CRV_API int32_t     CRV_WriteToFileRGBA32(const uint8_t* pixels, int32_t width, int32_t height, const char* fileName, const char* extension, int32_t dpi); /* .png .tga .tif; 1 = written */
+CRV_API int32_t     CRV_SavePageToFileRGB24(const char* fileName, const char* extension, int32_t dpi); /* composited page as .bmp .png .jpg; returns 0 */
+CRV_API int32_t     CRV_SavePageToFileRGB32(const char* fileName, const char* extension, int32_t dpi); /* composited page as .png .tga .tif; returns 0 */
+CRV_API uint8_t     CRV_MakeThumbnail(const char* sourceFile, const char* destFile, int32_t size); /* 24-bit BMP, longer side = size; returns 0 */
+CRV_API uint8_t     CRV_MakeWebPic(const char* sourceFile, const char* destFile, int32_t maxWidth, int32_t maxHeight); /* JPEG q75 fitted in the box; returns 0 */
 CRV_API int32_t     CRV_GetDPIFromFile(const char* fileName);                             /* resolution snapped to 96/150/200/300/450/600, else 72 */
 CRV_API int32_t     CRV_GetWidthFromPNG(const char* fileName);                            /* PNG width, 0 when not a PNG */
 CRV_API int32_t     CRV_GetHeightFromPNG(const char* fileName);                           /* PNG height, 0 when not a PNG */

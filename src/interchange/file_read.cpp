@@ -17,9 +17,11 @@ namespace {
 
 bool IsMetafile(const img::Source& s) { return s.type == img::kTypeWmf || s.type == img::kTypeEmf; }
 
+}  // namespace
+
 // Any raster file as `channels` bytes per pixel, or a metafile rendered at the
 // page size (RGB24) and widened when four channels are asked for.
-img::Image Decode(const char* fileName, int32_t channels) {
+img::Image DecodeFile(const char* fileName, int32_t channels) {
   img::Source src;
   if (!img::OpenSource(fileName, src)) Fail();
   img::Image out;
@@ -38,6 +40,8 @@ img::Image Decode(const char* fileName, int32_t channels) {
   return out;
 }
 
+namespace {
+
 void IntoNewRGBA(const img::Image& image) {
   if (!CreateNewRGBA(image.width, image.height)) Fail();
   img::ConvertChannels(image.pixels.get(), image.channels, Engine().interchange.NewRGBA, 4,
@@ -46,14 +50,14 @@ void IntoNewRGBA(const img::Image& image) {
 
 void IntoHost(uint8_t* dst, int32_t width, int32_t height, const char* fileName, int32_t channels) {
   if (dst == nullptr) Fail();
-  const img::Image image = Decode(fileName, channels);
+  const img::Image image = DecodeFile(fileName, channels);
   if (image.width != width || image.height != height) Fail();
   std::memcpy(dst, image.pixels.get(), image.Bytes());
 }
 
 }  // namespace
 
-void ReadFromFile(const char* fileName) { IntoNewRGBA(Decode(fileName, 4)); }
+void ReadFromFile(const char* fileName) { IntoNewRGBA(DecodeFile(fileName, 4)); }
 
 void ReadFromFileRAW(const char* fileName) {
   bool created = false;
