@@ -54,8 +54,7 @@ void MakeThumbnail(const char* sourceFile, const char* destFile, int32_t size) {
   if (!img::WriteBmp24(destFile, rgb.get(), nw, nh, 0)) Fail();
 }
 
-void MakeWebPic(const char* sourceFile, const char* destFile, int32_t maxWidth,
-                int32_t maxHeight) {
+void MakeWebPic(const char* sourceFile, const char* destFile, int32_t maxWidth, int32_t maxHeight) {
   if (maxWidth <= 0 || maxHeight <= 0 || destFile == nullptr) Fail();
   img::Image rgba = DecodeFile(sourceFile, 4);
   MakeOpaque(rgba);

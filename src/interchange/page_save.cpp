@@ -28,11 +28,16 @@ img::LineOptions PageOptions(const char* ext, int32_t dpi, bool alpha) {
   o.width = Engine().core.pageWidth;
   o.height = Engine().core.pageHeight;
   o.channels = alpha ? 4 : 3;
-  if (!alpha && IsExtension(ext, ".bmp")) o.type = img::kTypeBmp, o.dpm = DotsPerMetre(dpi);
-  else if (IsExtension(ext, ".png")) o.type = img::kTypePng, o.dpm = DotsPerMetre(dpi);
-  else if (!alpha && IsExtension(ext, ".jpg")) o.type = img::kTypeJpeg, o.dpi = dpi;
-  else if (alpha && IsExtension(ext, ".tga")) o.type = img::kTypeTga;
-  else if (alpha && IsExtension(ext, ".tif")) o.type = img::kTypeTiff, o.dpi = dpi;
+  if (!alpha && IsExtension(ext, ".bmp"))
+    o.type = img::kTypeBmp, o.dpm = DotsPerMetre(dpi);
+  else if (IsExtension(ext, ".png"))
+    o.type = img::kTypePng, o.dpm = DotsPerMetre(dpi);
+  else if (!alpha && IsExtension(ext, ".jpg"))
+    o.type = img::kTypeJpeg, o.dpi = dpi;
+  else if (alpha && IsExtension(ext, ".tga"))
+    o.type = img::kTypeTga;
+  else if (alpha && IsExtension(ext, ".tif"))
+    o.type = img::kTypeTiff, o.dpi = dpi;
   o.quality = 97;
   o.fullChroma = true;
   o.deflate = true;
@@ -58,8 +63,10 @@ void SavePage(const char* fileName, const char* ext, int32_t dpi, bool alpha) {
   for (int32_t i = 0; i < h; ++i) {
     const int32_t y = bottomUp ? h - 1 - i : i;
     compositing::MergeRect(row64.get(), 0, y, w, 1);
-    if (alpha) core::GetRGBA32FromRGBA64Rect(row8.get(), w * 4, row64.get(), w * 8, 0, 0, w, 1);
-    else core::GetRGB24FromRGBA64Rect(row8.get(), w * 3, row64.get(), w * 8, 0, 0, w, 1);
+    if (alpha)
+      core::GetRGBA32FromRGBA64Rect(row8.get(), w * 4, row64.get(), w * 8, 0, 0, w, 1);
+    else
+      core::GetRGB24FromRGBA64Rect(row8.get(), w * 3, row64.get(), w * 8, 0, 0, w, 1);
     if (!writer->Next(row8.get())) break;
   }
   if (!writer->Finish()) Fail();
