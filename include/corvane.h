@@ -93,14 +93,14 @@ CRV_API void        CRV_ResumeUndo(void);                                       
 CRV_API void        CRV_InvalidateDirtyUndoCanvas(void);                          /* dirty rectangle := whole page */
 CRV_API int32_t     CRV_GetTotalUndoMemory(void);                                 /* the budget in megabytes */
 CRV_API int32_t     CRV_GetCurrentUndoMemory(void);                               /* megabytes held by the history */
-CRV_API int32_t     CRV_StartFade(void);                                          /* re-applies the last undone step's pixels */
+CRV_API int32_t     CRV_StartFade(void);                                          /* applies the next undo step's pixels without counting it */
 CRV_API void        CRV_UpdateFade(int32_t value);                                /* does nothing */
 CRV_API void        CRV_EndFade(void);                                            /* does nothing */
+CRV_API void        CRV_SetGridSpacing(int32_t value);                            /* does nothing (the same no-op as CRV_UpdateFade) */
 
 /* ---- Selection mask ----------------------------------------------------- */
 
 /* ---- Rendering and view settings ---------------------------------------- */
-CRV_API void        CRV_SetGridSpacing(int32_t value);                            /* does nothing (kept for hosts) */
 
 /* ---- Processing buffers and geometry ------------------------------------ */
 

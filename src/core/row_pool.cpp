@@ -64,7 +64,10 @@ void RowPool::RunBands() {
     }
     tInsideJob = false;
     std::lock_guard lock(mutex_);
-    if (failure && !error_) error_ = failure;
+    if (failure) {
+      if (!error_) error_ = failure;
+      nextRow_ = rows_;  // the job has failed: no further bands start
+    }
     if (--busy_ == 0 && nextRow_ >= rows_) done_.notify_all();
   }
 }
