@@ -110,7 +110,7 @@ CRV_API void        CRV_SetGridSpacing(int32_t value);                          
 
 /* ---- Extensions (not in the original interface) ------------------------- */
 CRV_API int32_t     CRV_GetVersion(void);                                         /* MAJOR * 10000 + MINOR * 100 + PATCH */
-CRV_API void        CRV_SetThreadCount(int32_t threads);                          /* threads for row loops, caller included; 0 = all cores */
+CRV_API void        CRV_SetThreadCount(int32_t threads);                          /* threads for row loops, caller included; 0 = all usable cores */
 CRV_API int32_t     CRV_GetThreadCount(void);                                     /* threads row loops use */
 
 #ifdef __cplusplus

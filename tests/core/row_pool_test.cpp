@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <stdexcept>
@@ -94,11 +95,13 @@ TEST_F(RowPoolTest, NestedLoopsRunInlineAndComplete) {
 TEST_F(RowPoolTest, ThreadCountExport) {
   CRV_SetThreadCount(3);
   EXPECT_EQ(CRV_GetThreadCount(), 3);
+  // 0 or below: every processor the process may use.
   CRV_SetThreadCount(0);
-  const int32_t cores = static_cast<int32_t>(std::thread::hardware_concurrency());
-  EXPECT_EQ(CRV_GetThreadCount(), cores > 0 ? cores : 1);
+  const int32_t all = CRV_GetThreadCount();
+  EXPECT_GE(all, 1);
+  EXPECT_LE(all, static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency())));
   CRV_SetThreadCount(-4);
-  EXPECT_EQ(CRV_GetThreadCount(), cores > 0 ? cores : 1);
+  EXPECT_EQ(CRV_GetThreadCount(), all);
 }
 
 }  // namespace
