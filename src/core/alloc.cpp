@@ -13,9 +13,14 @@
 namespace crv::core {
 namespace {
 
-void* TryAlloc(size_t bytes) {
-  const AllocFailHook& hook = Engine().core.allocFailHook;
-  if (hook && hook(bytes)) return nullptr;
+// One attempt; a failure of any kind (null or an exception) counts as null.
+void* TryAlloc(size_t bytes) noexcept {
+  try {
+    const AllocFailHook& hook = Engine().core.allocFailHook;
+    if (hook && hook(bytes)) return nullptr;
+  } catch (...) {
+    return nullptr;
+  }
   return std::malloc(bytes == 0 ? 1 : bytes);
 }
 

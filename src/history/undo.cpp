@@ -178,8 +178,9 @@ void SaveUndoBackBuffer(int32_t layer) {
 void SaveUndoBuffer(bool savePixels, bool saveMask) {
   HistoryState& h = H();
   if (h.undoPaused) return;
-  // A block can only be recorded from a back buffer that exists.
-  savePixels = savePixels && h.backBuffer.pixels != nullptr;
+  // Pixels are recorded only from an existing back buffer of a current layer
+  // at page size: a record that no undo could apply would block the history.
+  savePixels = savePixels && h.backBuffer.pixels != nullptr && PageSized(C().currentLayer);
   saveMask = saveMask && h.backBuffer.mask != nullptr;
   const int32_t pageW = C().pageWidth, pageH = C().pageHeight;
   DirtyRect r = h.strokeDirtyRect;
@@ -246,7 +247,7 @@ void SaveUndoBuffer(bool savePixels, bool saveMask) {
     core::FreeBlock(mask);
   }
 
-  if (savePixels && PageSized(C().currentLayer))
+  if (savePixels)
     core::CopyRect(h.backBuffer.pixels, pageRow8, r.left, r.top, C().currentLayer->pixels, pageRow8,
                    r.left, r.top, w, hgt, 8);
   if (saveMask && Engine().mask.mask)

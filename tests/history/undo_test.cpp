@@ -45,6 +45,25 @@ TEST_F(UndoTest, NoLevelsKeepsNoRecord) {
   EXPECT_EQ(BackCopy(), LayerCopy());
 }
 
+TEST_F(UndoTest, NoPixelRecordWithoutACurrentLayerAtPageSize) {
+  // After a resize the current slot still has the old size: pixels cannot be
+  // recorded or applied, the mask still can.
+  CRV_NewSize(nullptr, 20, 10, 8, 0);
+  CRV_SetUndoLevels(10);
+  CRV_InvalidateDirtyUndoCanvas();
+  CRV_SaveUndoBuffer(1, 0);
+  EXPECT_EQ(CRV_GetUndoCount(), 0);
+  EXPECT_EQ(CRV_CanUndo(), 0);
+  Engine().mask.mask[0] = 0;
+  CRV_InvalidateDirtyUndoCanvas();
+  CRV_SaveUndoBuffer(1, 1);
+  EXPECT_EQ(CRV_GetUndoCount(), 1);
+  EXPECT_EQ(Entry(0).pixels, nullptr);
+  CRV_Undo();
+  EXPECT_EQ(Engine().mask.mask[0], 0xFFFF);
+  EXPECT_EQ(Engine().core.layers[kLayer].width, 37);  // the slot was never touched
+}
+
 TEST_F(UndoTest, LevelsAreCappedAndClearTheHistory) {
   struct Case {
     int32_t asked, stored;
