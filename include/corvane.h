@@ -96,11 +96,11 @@ CRV_API int32_t     CRV_GetCurrentUndoMemory(void);                             
 CRV_API int32_t     CRV_StartFade(void);                                          /* applies the next undo step's pixels without counting it */
 CRV_API void        CRV_UpdateFade(int32_t value);                                /* does nothing */
 CRV_API void        CRV_EndFade(void);                                            /* does nothing */
-CRV_API void        CRV_SetGridSpacing(int32_t value);                            /* does nothing (the same no-op as CRV_UpdateFade) */
 
 /* ---- Selection mask ----------------------------------------------------- */
 
 /* ---- Rendering and view settings ---------------------------------------- */
+CRV_API void        CRV_SetGridSpacing(int32_t value);                            /* does nothing (kept for hosts) */
 
 /* ---- Processing buffers and geometry ------------------------------------ */
 
