@@ -12,6 +12,7 @@
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "core/layers.h"
+#include "core/rect_copy.h"
 #include "core/rng.h"
 #include "history/undo.h"
 
@@ -86,7 +87,7 @@ void AllocatePageBuffers() {
   mask::MaskState& m = Engine().mask;
   const int64_t pixels = int64_t(c.pageWidth) * c.pageHeight;
   m.mask = static_cast<uint16_t*>(AllocPageBuffer(pixels * 2));
-  std::memset(m.mask, 0xFF, size_t(pixels) * 2);
+  FillBytesParallel(m.mask, 0xFF, pixels * 2);
   m.maskRowStride = c.pageWidth * 2;
   m.maskEnabled = 1;
   Engine().compositing.tracingMode = 0;

@@ -363,8 +363,11 @@ void FreeBackBuffer() {
 void AllocateBackBuffer() {
   int64_t count = int64_t(C().pageWidth) * C().pageHeight;
   UndoEntry& b = H().backBuffer;
+  // Transparent until the first refresh, so a record never holds stale memory.
   b.pixels = static_cast<uint16_t*>(core::AllocPageBuffer(count * 8));
+  core::FillBytesParallel(b.pixels, 0, count * 8);
   b.mask = static_cast<uint16_t*>(core::AllocPageBuffer(count * 2));
+  core::FillBytesParallel(b.mask, 0xFF, count * 2);
 }
 
 }  // namespace crv::history
