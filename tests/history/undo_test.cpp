@@ -168,6 +168,39 @@ TEST_F(UndoTest, UndoRedoRoundTripsBitForBit) {
   EXPECT_EQ(LayerCopy(), layers[12]);
 }
 
+TEST_F(UndoTest, LargeRectanglesRoundTripOnThePool) {
+  // 640 x 480 x 8 bytes = 2.4 MB: rectangles this big are split over the pool.
+  CRV_SetThreadCount(4);
+  CRV_NewSize(nullptr, 640, 480, 8, 0);
+  w_ = 640;
+  h_ = 480;
+  ASSERT_EQ(CRV_CreateLayer(kLayer, 640, 480), 1);
+  CRV_SetLayer(kLayer);
+  CRV_SetUndoLevels(10);
+  CRV_SetUndoMB(64);
+  std::mt19937 rng(11);
+  for (int64_t i = 0; i < Units(); ++i) Layer()[i] = static_cast<uint16_t>(rng());
+  CRV_SaveUndoBackBuffer(kLayer);
+  const std::vector<uint16_t> before = LayerCopy();
+  struct Case {
+    int32_t l, t, r, b;
+  } cases[] = {{10, 10, 629, 469}, {0, 0, 639, 479}, {1, 2, 638, 300}};
+  for (const Case& c : cases) {
+    for (int32_t y = c.t; y <= c.b; ++y)
+      for (int32_t x = c.l; x <= c.r; ++x) Layer()[(y * 640 + x) * 4 + 2] ^= 0x5A5A;
+    Engine().history.strokeDirtyRect = {c.l, c.t, c.r, c.b};
+    CRV_SaveUndoBuffer(1, 0);
+  }
+  const std::vector<uint16_t> after = LayerCopy();
+  for (int i = 0; i < 3; ++i) CRV_Undo();
+  EXPECT_EQ(LayerCopy(), before);
+  EXPECT_EQ(BackCopy(), before);
+  for (int i = 0; i < 3; ++i) CRV_Redo();
+  EXPECT_EQ(LayerCopy(), after);
+  EXPECT_EQ(BackCopy(), after);
+  CRV_SetThreadCount(0);
+}
+
 TEST_F(UndoTest, UndoSelectsTheRecordsLayer) {
   ASSERT_EQ(CRV_CreateLayer(3, 37, 23), 1);
   CRV_SetUndoLevels(10);
