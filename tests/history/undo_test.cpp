@@ -279,7 +279,9 @@ TEST_F(UndoTest, AutomaticBudgetFollowsFreeMemory) {
   EXPECT_EQ(Engine().history.undoBudgetAuto, 1);
   // At least 15 * (37 * 23 / 1024) = 0 KB; on any real machine far more.
   EXPECT_GT(Engine().history.undoBudget, 1024);
-  EXPECT_EQ(CRV_GetTotalUndoMemory(), Engine().history.undoBudget / 1024);
+  // The export recomputes the budget (free memory moves), then reports it.
+  const int32_t megabytes = CRV_GetTotalUndoMemory();
+  EXPECT_EQ(megabytes, Engine().history.undoBudget / 1024);
 }
 
 TEST_F(UndoTest, ReduceUndoFreesOldestPixelRecords) {
