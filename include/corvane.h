@@ -136,7 +136,7 @@ CRV_API void        CRV_ResumeUndo(void);                                       
 CRV_API void        CRV_InvalidateDirtyUndoCanvas(void);                          /* dirty rectangle := whole page */
 CRV_API int32_t     CRV_GetTotalUndoMemory(void);                                 /* the budget in megabytes */
 CRV_API int32_t     CRV_GetCurrentUndoMemory(void);                               /* megabytes held by the history */
-CRV_API int32_t     CRV_StartFade(void);                                          /* re-applies the last undone step's pixels */
+CRV_API int32_t     CRV_StartFade(void);                                          /* applies the next undo step's pixels without counting it */
 CRV_API void        CRV_UpdateFade(int32_t value);                                /* does nothing */
 CRV_API void        CRV_EndFade(void);                                            /* does nothing */
 
@@ -183,7 +183,7 @@ CRV_API void        CRV_SetGridSpacing(int32_t value);                          
 
 /* ---- Extensions (not in the original interface) ------------------------- */
 CRV_API int32_t     CRV_GetVersion(void);                                         /* MAJOR * 10000 + MINOR * 100 + PATCH */
-CRV_API void        CRV_SetThreadCount(int32_t threads);                          /* threads for row loops, caller included; 0 = all cores */
+CRV_API void        CRV_SetThreadCount(int32_t threads);                          /* threads for row loops, caller included; 0 = all usable cores */
 CRV_API int32_t     CRV_GetThreadCount(void);                                     /* threads row loops use */
 
 #ifdef __cplusplus
