@@ -74,7 +74,12 @@ void ForEachLayer(int32_t resultWidth, int32_t resultHeight, const LayerOp& op) 
   for (int32_t i = core::BASE_LAYER; i <= c.topLayerIndex; ++i) {
     core::LayerSlot* slot = core::PageSlot(i);
     if (slot == nullptr) continue;
-    const uint8_t locked = slot->alphaLocked;
+    // The lock comes back on every path, exceptions included.
+    struct LockLift {
+      core::LayerSlot* s;
+      uint8_t locked;
+      ~LockLift() { s->alphaLocked = locked; }
+    } lift{slot, slot->alphaLocked};
     slot->alphaLocked = 0;
     core::GetRGBA32Layer(old.p, w * 4, i);
     if (op(i, old.p, result.p)) {
@@ -82,7 +87,6 @@ void ForEachLayer(int32_t resultWidth, int32_t resultHeight, const LayerOp& op) 
       if (core::CreateLayer(i, resultWidth, resultHeight))
         core::LoadRGBA32Layer(result.p, resultWidth * 4, i, 0, 0, resultWidth, resultHeight, false);
     }
-    core::Slot(i)->alphaLocked = locked;
   }
 }
 

@@ -247,6 +247,22 @@ TEST(NativeFiltersTest, SweepsVisitInOrder) {
   }
 }
 
+TEST(NativeFiltersTest, AntiAliasBlendsAcrossEdges) {
+  // 3 x 3 black, (0, 0) and (1, 1) white; T1 = T2 = trunc(0.5 * 255) = 127,
+  // k1 = k2 = 0.5. Sweep 1: c (0,0) over n (1,0) with d (1,1) bright:
+  // n := 0.5 * 0 + 0.5 * 255 = 127. Sweep 3: c (2,1) under n (1,1), d (1,2)
+  // dark: n := 127. Sweep 5: c (0,0) over n (0,1), d (1,1) = 127 < 255: kept
+  // out, so nothing; sweep 8: (0,2) -> (0,1) differs by 0. Alpha stays 255.
+  Image a(3, 3, {0, 0, 0, 255});
+  a.Set(0, 0, {255, 255, 255, 255});
+  a.Set(1, 1, {255, 255, 255, 255});
+  const Image out = Filter("Anti Alias", a, Args({500, 500, 500, 500}));
+  EXPECT_EQ(out.At(1, 0), (Px{127, 127, 127, 255}));
+  EXPECT_EQ(out.At(1, 1), (Px{127, 127, 127, 255}));
+  EXPECT_EQ(out.At(0, 1), (Px{0, 0, 0, 255}));
+  EXPECT_EQ(out.At(0, 0), (Px{255, 255, 255, 255}));
+}
+
 TEST(NativeFiltersTest, ReflectionEdges) {
   // line = 0 and f2 give e = 0 and a first source row of -1; with no climb
   // every row reads above the image and becomes transparent black.
@@ -335,6 +351,28 @@ TEST_F(NativePageTest, MaskHighLowAndMaskDetail) {
   EXPECT_EQ(mask[8 * W + 6], 49151);
   // Its left neighbour has one differing horizontal neighbour only: kept.
   EXPECT_EQ(mask[8 * W + 5], 1234);
+}
+
+TEST_F(NativePageTest, TilingFollowsTheLayerExtents) {
+  // Opaque 2 x 2 tile at (2..3, 1..2) of a transparent layer: left 2, top 1,
+  // tw = th = 2. Auto Tile phase = 2 - 2 % 2 = 2: (x, y) reads
+  // (2 + x % 2, 1 + (y + 1) % 2). Auto Mirror reads (2 + |(2 - x) % 2|, 1 + |(1 - y) % 2|).
+  std::vector<uint8_t> img(W * H * 4, 0);
+  const Px tile[4] = {{10, 0, 0, 255}, {20, 0, 0, 255}, {30, 0, 0, 255}, {40, 0, 0, 255}};
+  for (int i = 0; i < 4; ++i) Put(img.data(), 2 + i % 2, 1 + i / 2, tile[i]);
+  CRV_LoadRGBA32Layer(img.data(), W * 4, 2, 0, 0, W, H, 0);
+  CRV_IPLUpdateSrcBuffer32();
+  nf::SetNativeFilterParams("Auto Tile", Args({}));
+  EXPECT_EQ(LayerAt(0, 0), tile[2]);
+  EXPECT_EQ(LayerAt(1, 0), tile[3]);
+  EXPECT_EQ(LayerAt(2, 1), tile[0]);
+  EXPECT_EQ(LayerAt(11, 19), tile[1]);  // (2 + 1, 1 + 0)
+  CRV_LoadRGBA32Layer(img.data(), W * 4, 2, 0, 0, W, H, 0);
+  CRV_IPLUpdateSrcBuffer32();
+  nf::SetNativeFilterParams("Auto Mirror", Args({}));
+  EXPECT_EQ(LayerAt(0, 0), tile[2]);
+  EXPECT_EQ(LayerAt(4, 1), tile[0]);
+  EXPECT_EQ(LayerAt(5, 1), tile[1]);
 }
 
 TEST_F(NativePageTest, CommitsReachTheLayerBetweenStages) {
