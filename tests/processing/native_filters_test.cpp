@@ -307,6 +307,44 @@ TEST(NativeFiltersTest, VignetteWithAFullWeightPlaneKeepsTheImage) {
   EXPECT_EQ(faded.At(20, 15)[3], 255);
 }
 
+TEST(NativeFiltersTest, ExtremeSlidersStayBoundedForEveryFilter) {
+  // Sliders far outside 0..1000 (held at +-10^6) must neither loop for ever
+  // nor step outside the image; the result is not checked, only completion.
+  const char* const names[] = {"Anti Alias",
+                               "Adaptive Blur",
+                               "Line Art Cleaner",
+                               "Basic Threshold",
+                               "Alpha Edge Color",
+                               "Adjust Lab",
+                               "Detail Blur",
+                               "Value Blur",
+                               "Noise Reduction",
+                               "Noise Reduction RGB",
+                               "Hyper Contrast",
+                               "Bas Relief",
+                               "Grayscale",
+                               "Invert",
+                               "Vignette",
+                               "Channel",
+                               "Reflection",
+                               "Mirror",
+                               "Gallery Wrap Mirror Auto",
+                               "Auto Tile",
+                               "Auto Mirror",
+                               "Fader",
+                               "Adjust RGBA",
+                               "Borderize",
+                               "Clamp",
+                               "Mask Detail",
+                               "Mask High Low",
+                               "Box Blur"};
+  const Image src = Noise(7, 5, 4);
+  for (const char* name : names)
+    for (int32_t v : {-2000000000, 2000000000})
+      Filter(name, src, Args({v, v, v, v, v, v}, {1, 1, 1, 1, 1, 1}));
+  SUCCEED();
+}
+
 class NativePageTest : public ::testing::Test {
  protected:
   static constexpr int32_t W = 12, H = 20;

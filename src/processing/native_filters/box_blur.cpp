@@ -18,11 +18,20 @@ namespace {
 // and sums stay far inside 32 bits.
 constexpr int32_t kMaxRadius = 100000;
 
-// Edge rule of a wrapping window over n samples.
+// Edge rule of a wrapping window over n samples: index -k reads n - 1 - k
+// and n - 1 + k reads k, repeated, i.e. a period of n - 1 that maps below 0
+// into 0..n-2 and beyond n - 1 into 1..n-1.
 inline int32_t Wrap(int32_t i, int32_t n) {
   if (n <= 1) return 0;
-  while (i < 0) i += n - 1;
-  while (i > n - 1) i -= n - 1;
+  const int32_t period = n - 1;
+  if (i < 0) {
+    const int32_t r = i % period;
+    return r < 0 ? r + period : 0;
+  }
+  if (i > n - 1) {
+    const int32_t r = i % period;
+    return r == 0 ? period : r;
+  }
   return i;
 }
 

@@ -19,18 +19,19 @@ void CopyColumn(Access& im, int32_t to, int32_t from) {
 }
 
 // Rows below `line` mirror the rows above it: row y copies row 2 line - y.
+// (Every loop stays inside the image whatever the slider gave.)
 void MirrorBottom(Access& im, int32_t line) {
-  for (int32_t y = im.H() - 1; y >= line + 1; --y) CopyRow(im, y, 2 * line - y);
+  for (int32_t y = im.H() - 1; y >= std::max(line + 1, 0); --y) CopyRow(im, y, 2 * line - y);
 }
 // Rows 0..n-1 copy rows 2n - y.
 void MirrorTop(Access& im, int32_t n) {
-  for (int32_t y = 0; y < n; ++y) CopyRow(im, y, 2 * n - y);
+  for (int32_t y = 0; y < std::min(n, im.H()); ++y) CopyRow(im, y, 2 * n - y);
 }
 void MirrorRight(Access& im, int32_t line) {
-  for (int32_t x = im.W() - 1; x >= line + 1; --x) CopyColumn(im, x, 2 * line - x);
+  for (int32_t x = im.W() - 1; x >= std::max(line + 1, 0); --x) CopyColumn(im, x, 2 * line - x);
 }
 void MirrorLeft(Access& im, int32_t n) {
-  for (int32_t x = 0; x < n; ++x) CopyColumn(im, x, 2 * n - x);
+  for (int32_t x = 0; x < std::min(n, im.W()); ++x) CopyColumn(im, x, 2 * n - x);
 }
 
 bool CurrentExtentsEX(core::Extents& e) {
@@ -150,7 +151,9 @@ void Borderize() {
   const FilterParams& p = Params();
   Access im;
   const int32_t w = im.W(), h = im.H();
-  const int32_t rings = int32_t((std::min(w, h) / 2) * p.k2);
+  // Rings past the middle would draw nothing.
+  const int32_t rings =
+      int32_t(std::clamp((std::min(w, h) / 2) * p.k2, 0.0, std::max(w, h) / 2 + 1.0));
   const double k = p.k1;
   for (int32_t i = 0; i < rings; ++i) {
     int32_t sx, sy;

@@ -26,7 +26,7 @@ void MaskDetail() {
   Access im;
   uint16_t* mask = PageMask(im);
   if (mask == nullptr) return;
-  const uint16_t mark = uint16_t((1 - p.k2) * 65535);
+  const uint16_t mark = uint16_t(std::clamp((1 - p.k2) * 65535, 0.0, 65535.0));
   const int32_t a = int32_t(p.k1 * 255);
   for (int32_t y = 1; y + 1 < im.H(); ++y)
     for (int32_t x = 1; x + 1 < im.W(); ++x) {

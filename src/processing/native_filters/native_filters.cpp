@@ -1,5 +1,6 @@
 #include "processing/native_filters/native_filters.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/colour.h"
@@ -51,8 +52,10 @@ void Fill(FilterParams& p, const NativeArgs& a) {
   p.inPlace = uint8_t(a.inPlace);
   double* k[6] = {&p.k1, &p.k2, &p.k3, &p.k4, &p.k5, &p.k6};
   uint8_t* f[6] = {&p.f1, &p.f2, &p.f3, &p.f4, &p.f5, &p.f6};
+  // Sliders run 0..1000; anything beyond +-10^6 is held there so every
+  // scaled value stays inside 32-bit integers.
   for (int i = 0; i < 6; ++i) {
-    *k[i] = a.s[i] * 0.001;
+    *k[i] = std::clamp(a.s[i], -1000000, 1000000) * 0.001;
     *f[i] = uint8_t(a.f[i]);
   }
   p.option = a.option;

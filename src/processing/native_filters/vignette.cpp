@@ -44,7 +44,9 @@ void BoxPass(const uint8_t* in, uint8_t* out, int32_t w, int32_t h, int32_t r, b
 // widths chosen so their variances add up to sigma^2).
 void GaussianBlur8(uint8_t* plane, uint8_t* scratch, int32_t w, int32_t h, double sigma) {
   const double ideal = std::sqrt(12.0 * sigma * sigma / 3.0 + 1.0);
-  const int32_t r = std::max(0, int32_t((ideal - 1.0) / 2.0 + 0.5));
+  // Beyond the image's size a wider box changes next to nothing.
+  const double half = std::min((ideal - 1.0) / 2.0 + 0.5, double(std::max(w, h)));
+  const int32_t r = std::max(0, int32_t(half));
   for (int pass = 0; pass < 3; ++pass) {
     BoxPass(plane, scratch, w, h, r, false);
     BoxPass(scratch, plane, w, h, r, true);
@@ -63,8 +65,8 @@ void Vignette() {
   if (weights.p == nullptr || scratch.p == nullptr) return;
   // Ground and shape values.
   uint8_t ground = 0, t = 255;
-  if (p.f3 == 0) ground = uint8_t(255 - p.k6 * 255);
-  if (p.f3 == 1) t = uint8_t(p.k6 * 255);
+  if (p.f3 == 0) ground = Clamp8(int64_t(255 - p.k6 * 255));
+  if (p.f3 == 1) t = Clamp8(int64_t(p.k6 * 255));
   std::memset(weights.p, ground, size_t(n));
   // Insets.
   const int32_t ry = int32_t(p.k5 * h), rx = int32_t(p.k5 * w);
