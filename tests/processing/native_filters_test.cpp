@@ -247,6 +247,21 @@ TEST(NativeFiltersTest, SweepsVisitInOrder) {
   }
 }
 
+TEST(NativeFiltersTest, NoiseReductionRGBPerChannel) {
+  // Red only (k4 = k6 = 0 make the green and blue tests |d| < 0 fail):
+  // k1 = 1 -> weight trunc(0.5 * 65535) = 32767, k2 = 1 -> threshold 255.
+  // (0,0) red 200 in black. Sweep 1 (0,0)->(1,0): blend(0, 200, 32767) =
+  // ((200 * 32768) >> 8) >> 8 = 100; sweep 5 (0,0)->(0,1): 100; sweep 8
+  // (0,2)->(0,1): blend(100, 0, 32767) = ((32767 * 100) >> 8) >> 8 = 49.
+  Image n(3, 3, {0, 50, 60, 70});
+  n.Set(0, 0, {200, 50, 60, 70});
+  const Image out = Filter("Noise Reduction RGB", n, Args({1000, 1000, 0, 0, 0, 0}));
+  EXPECT_EQ(out.At(1, 0), (Px{100, 50, 60, 70}));
+  EXPECT_EQ(out.At(0, 1), (Px{49, 50, 60, 70}));
+  EXPECT_EQ(out.At(0, 0), (Px{200, 50, 60, 70}));
+  EXPECT_EQ(out.At(2, 2), (Px{0, 50, 60, 70}));
+}
+
 TEST(NativeFiltersTest, AntiAliasBlendsAcrossEdges) {
   // 3 x 3 black, (0, 0) and (1, 1) white; T1 = T2 = trunc(0.5 * 255) = 127,
   // k1 = k2 = 0.5. Sweep 1: c (0,0) over n (1,0) with d (1,1) bright:
