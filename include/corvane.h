@@ -115,6 +115,36 @@ CRV_API void        CRV_RLEUncompressG8ToG16(const uint8_t* src, uint16_t* dst, 
 /* ---- Blending and merging ----------------------------------------------- */
 
 /* ---- Brush: tool settings, tips, texture -------------------------------- */
+CRV_API void        CRV_SetTool(float tipScale, int32_t gritCellSize, int32_t gritCellThreshold, int32_t gritDotThreshold, int32_t edgeSoftness, int32_t colorVary, int32_t drawingLength, int32_t blendStrength, int32_t primaryColorStrength, int32_t blendRemix, int32_t option11, int32_t invertTip, int32_t option13, const char* gritSource, const char* tipFile, int32_t tipEffectValue); /* the whole tool: grit patterns, tip, one-shots cleared */
+CRV_API void        CRV_SetSize(int32_t size);                                    /* tipSize = dabSize = size (at most maxBrushSize and 1000) */
+CRV_API void        CRV_SetScaleSize(int32_t size);                               /* dabSize 1..tipSize (and 999), scaleMap spread over the tip */
+CRV_API void        CRV_SetDensity(int32_t density);                              /* grit values above density - 1 are not painted */
+CRV_API void        CRV_SetAlpha(int32_t percent);                                /* dab opacity; 100 or more = full */
+CRV_API void        CRV_SetColorVary(int32_t vary);                               /* span of the per-dab grey offset; 0 = off */
+CRV_API void        CRV_SetBlendStrength(int32_t strength);                       /* 0..256 pick-up from the blend buffer; 0 = off */
+CRV_API void        CRV_SetBlendPrimaryColorStrength(int32_t strength);           /* 0..256 share of the dab colour in picked-up paint */
+CRV_API void        CRV_SetBlendRemix(int32_t remix);                             /* non-zero: dabs write back into the blend buffer */
+CRV_API void        CRV_SetAlphaLocked(int32_t locked);                           /* dabs into a layer keep its alpha */
+CRV_API void        CRV_SetColorLocked(int32_t locked);                           /* dabs never write colour */
+CRV_API void        CRV_SetBlobLocked(int32_t locked);                            /* alpha written only where old and new exceed 8191 */
+CRV_API void        CRV_SetAlphaLevel(int32_t level);                             /* > 0: the fixed alpha a dab writes */
+CRV_API void        CRV_SetImageBrushMode(int32_t mode);                          /* picked-up alpha scales the coverage */
+CRV_API void        CRV_SetSolidBrushMode(int32_t mode);                          /* every counted tip pixel has full coverage */
+CRV_API void        CRV_SetRotateBrushMode(int32_t mode, int32_t degrees);        /* tip rotation (applied when mode is 1) */
+CRV_API void        CRV_SetColor(int32_t r, int32_t g, int32_t b);                /* dab colour from 8-bit values */
+CRV_API void        CRV_SetColor16(int32_t r, int32_t g, int32_t b);              /* dab colour from 16-bit values */
+CRV_API void        CRV_SetColorBanks(int32_t r0, int32_t g0, int32_t b0, int32_t r1, int32_t g1, int32_t b1, int32_t r2, int32_t g2, int32_t b2, int32_t r3, int32_t g3, int32_t b3); /* four 8-bit bank colours for the bank mix modes */
+CRV_API void        CRV_SetPixColorVary(int32_t vary);                            /* span of the per-pixel grey offset; 0 = off */
+CRV_API void        CRV_SetPixLumVary(int32_t vary);                              /* span of the per-pixel lightness factor; 0 = off */
+CRV_API void        CRV_DecDrawingLength(void);                                   /* one dab fewer before the next grit position */
+CRV_API void        CRV_TempDisableBlend(void);                                   /* the next dab ignores the blend buffer */
+CRV_API void        CRV_SetEraseModeOn(void);                                     /* the next dab erases */
+CRV_API void        CRV_SetBrushShape(const char* tipFile, int32_t effectValue); /* tip from a script or image (cached), else the disc */
+CRV_API void        CRV_SetBrushShape_ORIGINAL(const char* tipFile, int32_t effectValue); /* older tip builder: image files only */
+CRV_API void        CRV_UnloadBrushShape(void);                                   /* frees the cached tip image */
+CRV_API void        CRV_SetShapeBlur(int32_t blur);                               /* 0 = off, 1..100 blurs file tips before resampling */
+CRV_API int32_t     CRV_CreateTexture(int32_t layerIndex);                        /* page texture from a layer's grey levels; 0 = no memory */
+CRV_API void        CRV_DeleteTexture(void);                                      /* frees the page texture */
 
 /* ---- Brush: dabs and blend buffers -------------------------------------- */
 
@@ -176,8 +206,44 @@ CRV_API void        CRV_CreateMaskFromRGBAImageHSLRange(const uint8_t* buf, int3
 CRV_API void        CRV_SetGridSpacing(int32_t value);                            /* does nothing (kept for hosts) */
 
 /* ---- Processing buffers and geometry ------------------------------------ */
+CRV_API void        CRV_IPLInit(int32_t reserved);                                         /* starts the imaging libraries (the wand environment) */
+CRV_API void        CRV_IPLExit(void);                                                     /* imaging shutdown; the wand environment ends with the library */
+CRV_API void        CRV_IPLAllocSrcBuffer32(void);                                         /* (re)allocates IPLSrcBuffer32 and refills it from the current layer */
+CRV_API void        CRV_IPLFreeSrcBuffer32(void);                                          /* frees IPLSrcBuffer32 */
+CRV_API void        CRV_IPLUpdateSrcBuffer32(void);                                        /* refills IPLSrcBuffer32 from the current layer when present */
+CRV_API void        CRV_IPLSetSrcBuffer32(const uint8_t* image);                           /* copies a page-sized RGBA32 image into IPLSrcBuffer32 */
+CRV_API void        CRV_ApplyMaskToAlpha_IPLSrcRGBA(void);                                 /* scales IPLSrcBuffer32's alpha by the enabled mask */
+CRV_API void        CRV_IPLAllocDstBuffer32(void);                                         /* (re)allocates IPLDstBuffer32, contents kept when the size matches */
+CRV_API void        CRV_IPLSetDstBuffer32(const uint8_t* image);                           /* copies a page-sized RGBA32 image into IPLDstBuffer32 */
+CRV_API void        CRV_IPLFreeDstBuffer32(void);                                          /* frees IPLDstBuffer32 */
+CRV_API void        CRV_IPLAllocSrcBuffer24(void);                                         /* (re)allocates IPLSrcBuffer24 and refills it as RGB24 */
+CRV_API void        CRV_IPLFreeSrcBuffer24(void);                                          /* frees IPLSrcBuffer24 */
+CRV_API void        CRV_IPLAllocDstBuffer24(void);                                         /* (re)allocates IPLDstBuffer24 */
+CRV_API void        CRV_IPLFreeDstBuffer24(void);                                          /* frees IPLDstBuffer24 */
+CRV_API void        CRV_ToolAllocSrcBuffer32(void);                                        /* (re)allocates ToolSrcBuffer32 and refills it from the current layer */
+CRV_API void        CRV_ToolFreeSrcBuffer32(void);                                         /* frees ToolSrcBuffer32 */
+CRV_API void        CRV_ToolAllocDstBuffer32(void);                                        /* (re)allocates ToolDstBuffer32 */
+CRV_API void        CRV_ToolFreeDstBuffer32(void);                                         /* frees ToolDstBuffer32 */
+CRV_API void        CRV_IPLAllocWrkBuffer(int32_t index);                                  /* (re)allocates work buffer 0..3 */
+CRV_API void        CRV_IPLFreeWrkBuffer32(int32_t index);                                 /* frees work buffer 0..3 */
+CRV_API void        CRV_IPLFreeAllWrkBuffer32(void);                                       /* frees work buffers 0..3 */
+CRV_API void        CRV_IPLResize(int32_t newWidth, int32_t newHeight, const char* filterName); /* resamples layers 1..top to the new size */
+CRV_API void        CRV_IPLResizePage(int32_t newWidth, int32_t newHeight, const char* anchor, int32_t r, int32_t g, int32_t b); /* canvas resize at an anchor, new border filled */
+CRV_API void        CRV_IPLSeamCarvingRGBA(int32_t newWidth, int32_t newHeight, int32_t reserved); /* content-aware width change; the mask protects */
+CRV_API void        CRV_IPLCrop(int32_t left, int32_t top, int32_t right, int32_t bottom); /* crops layers to the rectangle (clipped to the page) */
+CRV_API void        CRV_IPLRotateLeft(void);                                               /* quarter turn anticlockwise of every layer */
+CRV_API void        CRV_IPLRotateRight(void);                                              /* quarter turn clockwise of every layer */
+CRV_API void        CRV_IPLFlipHorizontal(void);                                           /* mirrors every layer left to right */
+CRV_API void        CRV_IPLFlipVertical(void);                                             /* mirrors every layer top to bottom */
 
 /* ---- Native filters and filter adjustments ------------------------------ */
+CRV_API void        CRV_AdjustRGBA32PreFilter(uint8_t* buffer, int32_t width, int32_t height); /* premultiplies alpha 1..254 */
+CRV_API void        CRV_AdjustRGBA32PostFilter(uint8_t* buffer, int32_t width, int32_t height); /* un-premultiplies; alpha 254 becomes 255 */
+CRV_API void        CRV_AdjustRGBA64PreFilter(uint16_t* buffer, int32_t width, int32_t height); /* premultiplies 16-bit pixels */
+CRV_API void        CRV_AdjustRGBA64PostFilter(uint16_t* buffer, int32_t width, int32_t height); /* un-premultiplies 16-bit pixels */
+CRV_API void        CRV_AdjustRGBA32ForAlphaComp(int32_t flag, uint8_t* buffer);           /* un-premultiplies a page-sized buffer when flag is set */
+CRV_API void        CRV_AdjustRGBA32ByMaskAndTexture(uint8_t* buffer, int32_t width, int32_t height); /* scales alpha by the selection weight */
+CRV_API void        CRV_AdjustRGBA32RectByMaskAndTexture(uint8_t* buffer, int32_t left, int32_t top, int32_t width, int32_t height); /* the same for a buffer placed at (left, top) */
 
 /* ---- Image files and the import buffer ---------------------------------- */
 
