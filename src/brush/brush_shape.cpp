@@ -80,6 +80,17 @@ bool LoadScriptIntoCache(const char* tipFile) {
   return true;
 }
 
+// The image path: any readable image file.
+void LoadImageIntoCache(const char* tipFile) {
+  BrushState& b = B();
+  RGBA32Image image;
+  if (!ReadImageFileRGBA32(tipFile, image)) return;
+  b.tipCacheImage = image.pixels.release();
+  b.tipCacheWidth = image.width;
+  b.tipCacheHeight = image.height;
+  StoreCacheName(tipFile);
+}
+
 // Effect 51 turns the freshly loaded image by the effect value.
 void RotateCache(int32_t effectValue) {
   BrushState& b = B();
@@ -101,7 +112,8 @@ void Build(const char* tipFile, int32_t effectValue, bool original) {
   if (tipFile == nullptr || tipFile[0] == '\0' || tipFile[1] == '\0') return disc();
   if (b.tipCacheImage != nullptr && !SameAsCache(tipFile, effectValue)) UnloadBrushShape();
   if (b.tipCacheImage == nullptr) {
-    if (!original) LoadScriptIntoCache(tipFile);
+    const bool scriptLoaded = !original && LoadScriptIntoCache(tipFile);
+    if (!scriptLoaded) LoadImageIntoCache(tipFile);
     if (b.tipCacheImage != nullptr) RotateCache(effectValue);
   }
   if (b.tipCacheImage == nullptr || !BuildTipFromCache(original)) disc();

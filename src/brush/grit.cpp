@@ -10,6 +10,7 @@
 #include "core/engine_state.h"
 #include "core/rng.h"
 #include "platform/effects/effects.h"
+#include "platform/imaging/overlay.h"
 
 namespace crv::brush {
 namespace {
@@ -46,7 +47,8 @@ Block ScriptGrey(const char* source, bool& loaded) {
   std::memset(tile.get(), 0, size_t(side) * side * 4);
   for (int32_t x = 0; x < side; x += w)
     for (int32_t y = 0; y < side; y += h)
-      OverlayRGBA32(tile.get(), side, side, image.get(), w, h, x, y);
+      platform::imaging::OverlayImage(tile.get(), side, side, 4, side * 4, image.get(), w, h,
+                                      int64_t(w) * 4, x, y, 1.0);
   Block grey(core::x_NewCharUndoReduce(int64_t(side) * side));
   if (!grey) return nullptr;
   GreyFromRGBA32(tile.get(), int64_t(side) * side, grey.get());
@@ -100,6 +102,16 @@ bool BuildTexturedGrit(const char* source) {
   bool scriptLoaded = false;
   int32_t w = kGritTextureSide, h = kGritTextureSide;
   Block grey = ScriptGrey(source, scriptLoaded);
+  if (!scriptLoaded) {
+    // The image path: the file's grey levels at its own size.
+    RGBA32Image image;
+    if (!ReadImageFileRGBA32(source, image)) return false;
+    w = image.width;
+    h = image.height;
+    grey.reset(core::x_NewCharUndoReduce(int64_t(w) * h));
+    if (!grey) return false;
+    GreyFromRGBA32(image.pixels.get(), int64_t(w) * h, grey.get());
+  }
   if (!grey) return false;
   const int32_t W = Engine().core.maxBrushSize;
   const int32_t L = ClampedTipSize() + kGritMargin;

@@ -8,15 +8,18 @@
 #include "brush/tool_settings.h"
 #include "core/alloc.h"
 #include "core/engine_state.h"
+#include "platform/imaging/resample.h"
 
 namespace crv::brush {
 namespace {
 
-// Resampling of the cached image to S x S.
-bool Resample(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, int32_t S) {
-  if (w != S || h != S) return false;
-  std::memcpy(dst, src, size_t(S) * S * 4);
-  return true;
+namespace im = platform::imaging;
+
+// The resampling method: area average when shrinking, Lanczos3 otherwise; the
+// older builder uses Lanczos3 unless a side is below 5 pixels, then bicubic.
+int32_t Method(int32_t w, int32_t h, int32_t S, bool original) {
+  if (original) return (w >= 5 && h >= 5 && S >= 5) ? im::kResampleLanczos3 : im::kResampleBicubic;
+  return S < w ? im::kResampleAreaAverage : im::kResampleLanczos3;
 }
 
 }  // namespace
@@ -29,7 +32,9 @@ bool BuildTipFromCache(bool original) {
   Block resized(core::x_NewCharUndoReduce(pixels * 4));
   Block grey(core::x_NewCharUndoReduce(pixels));
   if (!resized || !grey) return false;
-  const bool done = Resample(b.tipCacheImage, b.tipCacheWidth, b.tipCacheHeight, resized.get(), S);
+  const int32_t w = b.tipCacheWidth, h = b.tipCacheHeight;
+  const bool done = im::ResizeRGBA32(b.tipCacheImage, w, h, int64_t(w) * 4, resized.get(), S, S,
+                                     int64_t(S) * 4, Method(w, h, S, original));
   b.gritCountdown = b.tool.drawingLength;
   if (!done) return false;
   GreyFromRGBA32(resized.get(), pixels, grey.get());
@@ -39,7 +44,6 @@ bool BuildTipFromCache(bool original) {
       const double v = double(grey.get()[int64_t(y) * S + x]) * scale;
       b.tipBuffer[int64_t(y) * W + x] = static_cast<uint16_t>(static_cast<int64_t>(v) & 0xFFFF);
     }
-  (void)original;
   return true;
 }
 
