@@ -147,6 +147,7 @@ TEST_F(BrushPage, RandomGritIsAFunctionOfSeedAndArguments) {
   for (int p = 0; p < 20; ++p) EXPECT_EQ(Pattern(p), first[p]) << p;
   EXPECT_NE(first[0], first[1]);
   CRV_SetRandomSeed(99);
+  CRV_DeleteImage();
   CRV_CreateImage(nullptr, 64, 48, 64, 0);  // tables follow the seed
   CRV_SetSize(20);
   brush_test::SetToolGrit(3, 120, 160, "");
@@ -214,6 +215,7 @@ TEST_F(BrushPage, TexturedGritFromScript) {
     EXPECT_EQ(pattern[45 * 64 + 45], 255);
   }
   // Ignored from tipSize 575 on (the 600 x 600 texture must hold the window).
+  CRV_DeleteImage();
   CRV_CreateImage(nullptr, 8, 8, 600, 0);
   CRV_SetSize(575);
   for (uint8_t* p : Engine().brush.gritPatterns) p[0] = 0x22;
