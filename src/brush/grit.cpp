@@ -90,8 +90,11 @@ void BuildRandomGrit() {
         const int32_t rows = std::min(n, L - row0), cols = std::min(n, L - col0);
         for (int32_t i = 0; i < rows; ++i) {
           uint8_t* out = pattern + int64_t(row0 + i) * W + col0;
-          for (int32_t j = 0; j < cols; ++j)
-            if (int32_t(a.Next()) < dotThreshold) out[j] = v;
+          for (int32_t j = 0; j < cols; ++j) {
+            // Select without a branch: u is random, so a branch would mispredict often.
+            const uint8_t keep = uint8_t(-int32_t(!(int32_t(a.Next()) < dotThreshold)));
+            out[j] = uint8_t((out[j] & keep) | (v & ~keep));
+          }
         }
       }
     }
