@@ -208,6 +208,30 @@ TEST_F(BrushPage, ImageTipIsResampledToTheTipSize) {
   EXPECT_EQ(Tip(5, 5), 65280);
 }
 
+TEST_F(BrushPage, ShapeBlurSpreadsDarkIntoLight) {
+  CRV_SetSize(8);
+  const std::string path = WriteSplitPng("blur.png", 16, 16, 8);
+  // s1 = 0 and s2 = (100 - 50) * 10 = 500: "Value Blur" leaves a pixel beside a
+  // brighter one alone but lets a brighter neighbour keep only half of itself,
+  // so the dark half spreads right: the dark columns stay 0, the first light
+  // tip column (source columns 8 and 9) drops below 65280 but stays above 0.
+  CRV_SetShapeBlur(50);
+  CRV_SetBrushShape(path.c_str(), 0);
+  EXPECT_EQ(Tip(0, 3), 0);
+  EXPECT_EQ(Tip(3, 3), 0);
+  EXPECT_LT(Tip(4, 3), 65280);
+  EXPECT_GT(Tip(4, 3), 0);
+  // The cached image itself is not blurred, and the older builder ignores the blur.
+  CRV_SetBrushShape_ORIGINAL(path.c_str(), 0);
+  std::vector<uint16_t> blurOn(Engine().brush.tipBuffer, Engine().brush.tipBuffer + 64 * 64);
+  CRV_SetShapeBlur(0);
+  CRV_SetBrushShape_ORIGINAL(path.c_str(), 0);
+  EXPECT_EQ(std::vector<uint16_t>(Engine().brush.tipBuffer, Engine().brush.tipBuffer + 64 * 64),
+            blurOn);
+  CRV_SetBrushShape(path.c_str(), 0);
+  EXPECT_EQ(Tip(4, 3), 65280);
+}
+
 TEST_F(BrushPage, TexturedGritFromImageFile) {
   // A 10 x 10 image is smaller than the 45 x 45 window (tipSize 20): the copy is
   // cut to the image, the offsets are 0, and the rest of each pattern stays 255.
