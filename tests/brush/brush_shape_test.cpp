@@ -9,6 +9,7 @@
 
 #include "brush/brush_state.h"
 #include "brush_test_util.h"
+#include "core/alloc.h"
 #include "core/engine_state.h"
 #include "platform/imaging/file_image.h"
 
@@ -230,6 +231,22 @@ TEST_F(BrushPage, ShapeBlurSpreadsDarkIntoLight) {
             blurOn);
   CRV_SetBrushShape(path.c_str(), 0);
   EXPECT_EQ(Tip(4, 3), 65280);
+}
+
+TEST_F(BrushPage, FailedWorkingImagesGiveTheDisc) {
+  CRV_SetSize(8);
+  const std::string path = WriteSplitPng("fail.png", 16, 16, 0);
+  CRV_SetBrushShape(path.c_str(), 0);
+  ASSERT_EQ(Tip(0, 0), 65280);
+  // The cache stays; only the 8 x 8 working images fail (64 and 256 bytes).
+  crv::core::SetAllocFailHook([](size_t bytes) { return bytes == 64 || bytes == 256; });
+  Engine().brush.gritCountdown = 0;
+  Engine().brush.tool.drawingLength = 5;
+  CRV_SetBrushShape(path.c_str(), 0);
+  crv::core::SetAllocFailHook(nullptr);
+  EXPECT_EQ(Tip(0, 0), 0);  // the disc of side 8 leaves the corner empty
+  EXPECT_EQ(Tip(4, 4), 65535);
+  EXPECT_EQ(Engine().brush.gritCountdown, 0);  // reloaded only once the images exist
 }
 
 TEST_F(BrushPage, TexturedGritFromImageFile) {
