@@ -1,5 +1,5 @@
 // What runs when the user picks a brush: SetTool with grit (20 patterns),
-// SetBrushShape for a 512 px tip from a 1024 x 1024 TGA (first load and
+// SetBrushShape for a 512 px tip from a 1024 x 1024 PNG (first load and
 // cached reload) and effect 51 on a 1024 x 1024 image. Each reports
 // "x_memcpy": its time per call over a memcpy of the bytes it produces,
 // measured in the same run.
@@ -72,8 +72,8 @@ std::string TipFile() {
         p[0] = p[1] = p[2] = uint8_t(v ^ (x & 15));
         p[3] = 255;
       }
-    const std::string file = "/tmp/corvane_bench_tip.tga";
-    crv::platform::imaging::WriteTga32(file.c_str(), px.data(), side, side);
+    const std::string file = "/tmp/corvane_bench_tip.png";
+    crv::platform::imaging::WritePng(file.c_str(), px.data(), side, side, 4, 0);
     return file;
   }();
   return path;

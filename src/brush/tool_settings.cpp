@@ -130,4 +130,15 @@ void SetPixLumVary(int32_t vary) {
     core::MakeRandArrayByte(Engine().brush.pixLumTable, 256, 3 * Engine().core.maxBrushSize);
 }
 
+void SetMixMode(int32_t type, int32_t amount) {
+  ToolSettings& t = T();
+  t.mixType = type;
+  t.mixAmount = amount;
+  t.mixRest = 256 - amount;
+  // The ratio is (amount - 127) * 0.007874015748031496, i.e. / 127.
+  const double ratio = (amount - 127) * 0.007874015748031496;
+  t.mixBias10 = static_cast<int32_t>(ratio * 10);
+  t.mixBias16 = static_cast<int32_t>(ratio * 16);
+}
+
 }  // namespace crv::brush

@@ -1,3 +1,5 @@
+#include "brush/tool_settings.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -53,6 +55,25 @@ TEST_F(BrushPage, SingleValueSetters) {
   CRV_SetEraseModeOn();
   EXPECT_EQ(Tool().blendSuspended, 1);
   EXPECT_EQ(Tool().eraseOn, 1);
+}
+
+TEST(ToolMixMode, AmountRestAndBiases) {
+  struct Case {
+    int amount, rest, bias10, bias16;
+  } cases[] = {
+      {127, 129, 0, 0},    // ratio 0
+      {254, 2, 10, 16},    // ratio 1
+      {256, 0, 10, 16},    // ratio 1.0157: 10.16 and 16.25 truncate
+      {0, 256, -10, -16},  // ratio -1
+      {190, 66, 4, 7},     // ratio 0.49606: 4.96 and 7.94
+  };
+  for (const Case& c : cases) {
+    crv::brush::SetMixMode(40, c.amount);
+    EXPECT_EQ(Tool().mixType, 40);
+    EXPECT_EQ(Tool().mixRest, c.rest) << c.amount;
+    EXPECT_EQ(Tool().mixBias10, c.bias10) << c.amount;
+    EXPECT_EQ(Tool().mixBias16, c.bias16) << c.amount;
+  }
 }
 
 TEST_F(BrushPage, SizeAndScaleMap) {
