@@ -43,7 +43,7 @@ void SetTool(const ToolArguments& a) {
   t.invertTip = static_cast<uint8_t>(a.invertTip);
   t.toolOption13 = static_cast<uint8_t>(a.option13);
   t.tipEffectValue = a.tipEffectValue;
-  t.mixType = 32;
+  Engine().compositing.mixType = 32;
   if (t.gritCellSize != 0) BuildRandomGrit();
   if (IsLongerThanOne(a.gritSource) && t.tipSize + kGritMargin < kGritTextureSide)
     BuildTexturedGrit(a.gritSource);
@@ -128,17 +128,6 @@ void SetPixLumVary(int32_t vary) {
   T().pixLumVary = vary;
   if (vary > 0)
     core::MakeRandArrayByte(Engine().brush.pixLumTable, 256, 3 * Engine().core.maxBrushSize);
-}
-
-void SetMixMode(int32_t type, int32_t amount) {
-  ToolSettings& t = T();
-  t.mixType = type;
-  t.mixAmount = amount;
-  t.mixRest = 256 - amount;
-  // The ratio is (amount - 127) * 0.007874015748031496, i.e. / 127.
-  const double ratio = (amount - 127) * 0.007874015748031496;
-  t.mixBias10 = static_cast<int32_t>(ratio * 10);
-  t.mixBias16 = static_cast<int32_t>(ratio * 16);
 }
 
 }  // namespace crv::brush

@@ -36,8 +36,5 @@ void SetColor16(int32_t r, int32_t g, int32_t b);
 void SetColorBanks(const int32_t rgb[12]);
 void SetPixColorVary(int32_t vary);
 void SetPixLumVary(int32_t vary);
-// The dab's mix settings (the host sets them with CRV_SetMixMode): type,
-// amount, rest = 256 - amount, biases trunc((amount - 127) / 127 * 10 and * 16).
-void SetMixMode(int32_t type, int32_t amount);
 
 }  // namespace crv::brush

@@ -1,4 +1,3 @@
-#include "brush/tool_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -57,25 +56,6 @@ TEST_F(BrushPage, SingleValueSetters) {
   EXPECT_EQ(Tool().eraseOn, 1);
 }
 
-TEST(ToolMixMode, AmountRestAndBiases) {
-  struct Case {
-    int amount, rest, bias10, bias16;
-  } cases[] = {
-      {127, 129, 0, 0},    // ratio 0
-      {254, 2, 10, 16},    // ratio 1
-      {256, 0, 10, 16},    // ratio 1.0157: 10.16 and 16.25 truncate
-      {0, 256, -10, -16},  // ratio -1
-      {190, 66, 4, 7},     // ratio 0.49606: 4.96 and 7.94
-  };
-  for (const Case& c : cases) {
-    crv::brush::SetMixMode(40, c.amount);
-    EXPECT_EQ(Tool().mixType, 40);
-    EXPECT_EQ(Tool().mixRest, c.rest) << c.amount;
-    EXPECT_EQ(Tool().mixBias10, c.bias10) << c.amount;
-    EXPECT_EQ(Tool().mixBias16, c.bias16) << c.amount;
-  }
-}
-
 TEST_F(BrushPage, SizeAndScaleMap) {
   CRV_SetSize(10);
   EXPECT_EQ(Tool().tipSize, 10);
@@ -108,7 +88,7 @@ TEST(ToolSize, ClampedTo1000EvenWithLargerBrushes) {
 
 TEST_F(BrushPage, SetToolStoresLowBytesAndClearsOneShots) {
   CRV_SetSize(8);
-  Tool().mixType = 40;
+  Engine().compositing.mixType = 40;
   Tool().maskMakerOn = 1;
   CRV_SetEraseModeOn();
   CRV_TempDisableBlend();
@@ -125,7 +105,7 @@ TEST_F(BrushPage, SetToolStoresLowBytesAndClearsOneShots) {
   EXPECT_EQ(t.invertTip, 0);
   EXPECT_EQ(t.toolOption13, 0xFE);
   EXPECT_EQ(t.tipEffectValue, 90);
-  EXPECT_EQ(t.mixType, 32);
+  EXPECT_EQ(Engine().compositing.mixType, 32);
   EXPECT_EQ(t.blendKeep, 156);
   EXPECT_EQ(t.primaryColorKeep, 200);
   EXPECT_EQ(t.blendSuspended | t.maskMakerOn | t.eraseOn, 0);
