@@ -111,8 +111,50 @@ CRV_API void        CRV_RLEUncompressG8ToG16(const uint8_t* src, uint16_t* dst, 
 /* ---- Colour models ------------------------------------------------------ */
 
 /* ---- Alpha operations and pixel queries --------------------------------- */
+CRV_API void        CRV_InvertAlpha(int32_t layer);                               /* alpha := 65535 - alpha over the slot */
+CRV_API void        CRV_InvertAlpha_RGBA32(uint8_t* buf);                         /* page-sized RGBA32: alpha := 255 - alpha */
+CRV_API void        CRV_SetLayerAlpha(int32_t layer, int32_t alpha16);            /* every alpha of the slot := the low 16 bits */
+CRV_API void        CRV_NormalizeLayerAlpha(int32_t layer);                       /* colour-mode slot: bakes opacity into alpha, opacity := 256 */
+CRV_API void        CRV_SetColorAlpha(uint8_t r, uint8_t g, uint8_t b);           /* current layer: alpha below 256 becomes (r, g, b) * 257 at alpha 0 */
+CRV_API void        CRV_SetColorAlphaRGBABuf(uint8_t* buf, int32_t width, int32_t height, uint8_t r, uint8_t g, uint8_t b); /* packed RGBA32: pixels with alpha 0 take the colour */
+CRV_API void        CRV_SetColorRGBABuf(uint8_t* buf, int32_t width, int32_t height, uint8_t r, uint8_t g, uint8_t b); /* packed RGBA32: every pixel takes the colour */
+CRV_API void        CRV_SetAlphaFromRGBAImageColor(uint8_t* buf, uint8_t r, uint8_t g, uint8_t b); /* page-sized RGBA32: the key colour gets alpha 0 */
+CRV_API void        CRV_ReplaceFromRGBAImageAlphaRange(uint8_t* buf, int32_t alpha, int32_t tolerancePercent, uint8_t r, uint8_t g, uint8_t b, uint8_t a); /* page-sized RGBA32: alphas within tolerance become (r, g, b, a) */
+CRV_API void        CRV_BlurPaintLayerAlpha(void);                                /* softens the paint layer's alpha */
+CRV_API void        CRV_CreateBlobFromImage(int32_t layer, int32_t mode);         /* turns the slot into a grey relief */
+CRV_API void        CRV_SetPixelRGB24(uint8_t* buf, int32_t stride, int32_t x, int32_t y, int32_t r16, int32_t g16, int32_t b16); /* high bytes into a page-sized RGB24 buffer at (x, y) */
+CRV_API int32_t     CRV_GetRed64(int32_t x, int32_t y);                           /* current layer's 16-bit red; 0 off the page */
+CRV_API int32_t     CRV_GetGreen64(int32_t x, int32_t y);                         /* current layer's 16-bit green; 0 off the page */
+CRV_API int32_t     CRV_GetBlue64(int32_t x, int32_t y);                          /* current layer's 16-bit blue; 0 off the page */
+CRV_API int32_t     CRV_GetAlpha64(int32_t x, int32_t y);                         /* current layer's 16-bit alpha; 0 off the page */
+CRV_API int32_t     CRV_GetRGBAAt(int32_t x, int32_t y, const uint16_t* pixels);  /* 0xRRGGBBAA of a page-sized RGBA64 image, clamped */
+CRV_API int32_t     CRV_GetRGBAAtSurface(int32_t x, int32_t y);                   /* 0xRRGGBBAA of the current layer, clamped */
+CRV_API int32_t     CRV_GetRGBAAtUnderLayer(int32_t x, int32_t y);                /* 0xRRGGBBAA of the back buffer, clamped */
+CRV_API int32_t     CRV_GetRGBAAtLayer(int32_t x, int32_t y, int32_t layer);      /* 0xRRGGBBAA of a slot, clamped */
+CRV_API int32_t     CRV_GetRGBAAtTrace(int32_t x, int32_t y);                     /* 0xRRGGBBAA of the tracing image, clamped */
+CRV_API int32_t     CRV_GetColorAt(int32_t x, int32_t y, const uint16_t* pixels); /* 0xAARRGGBB of a page-sized RGBA64 image; 0xFFFFFF off the page */
+CRV_API int32_t     CRV_GetColorAtSurface(int32_t x, int32_t y);                  /* 0xAARRGGBB of the current layer */
+CRV_API int32_t     CRV_GetColorAtUnderLayer(int32_t x, int32_t y);               /* 0xAARRGGBB of the back buffer */
+CRV_API int32_t     CRV_GetColorAtLayer(int32_t x, int32_t y, int32_t layer);     /* 0xAARRGGBB of a slot */
+CRV_API int32_t     CRV_GetColorAtTrace(int32_t x, int32_t y);                    /* 0xAARRGGBB of the tracing image */
+CRV_API int32_t     CRV_GetColorAtPaintLayer(int32_t x, int32_t y);               /* 0xAARRGGBB of the paint layer */
+CRV_API int32_t     CRV_GetColorAtHistory(int32_t x, int32_t y);                  /* 0xAARRGGBB of the back buffer while a step can be undone, else 0 */
+CRV_API int32_t     CRV_GetColorAtMerged(int32_t x, int32_t y);                   /* 0xAARRGGBB of the composited page */
 
 /* ---- Blending and merging ----------------------------------------------- */
+CRV_API void        CRV_MergePixel(int32_t* dR, int32_t* dG, int32_t* dB, int32_t* dA, int32_t sR, int32_t sG, int32_t sB, int32_t sA, int32_t mode, int32_t opacity, int32_t alphaLocked); /* blends one pixel in place with a blend mode */
+CRV_API void        CRV_SetAlphaLumHighlightStrength(float x);                    /* strength of the Alpha Lum Highlight mode */
+CRV_API void        CRV_SetAlphaLumHighlightTransparent(float x);                 /* alpha factor of the Alpha Lum Highlight mode */
+CRV_API void        CRV_SetAlphaSmoothLum4Values(int32_t low, int32_t high, int32_t knee, float strength); /* tone curve of the Alpha Smooth Lum4 mode */
+CRV_API void        CRV_MergeLayer(int32_t from, int32_t to);                     /* merges a whole slot into another with its mode and mask */
+CRV_API void        CRV_MergeLayerIntoRect(int32_t layer, uint16_t* out, int32_t x, int32_t y, int32_t width, int32_t height); /* merges a slot's rectangle into a packed RGBA64 buffer */
+CRV_API void        CRV_MergeLayerInto(int32_t layer, uint16_t* out);             /* merges a slot into a page-sized RGBA64 buffer */
+CRV_API void        CRV_MergeRect(uint16_t* out, int32_t x, int32_t y, int32_t width, int32_t height); /* composite of the visible page for a rectangle */
+CRV_API void        CRV_Merge(uint16_t* out);                                     /* composite of the visible page */
+CRV_API void        CRV_MergePaintLayer(int32_t layer);                           /* commits the stroke into a slot and clears the paint layer */
+CRV_API void        CRV_MergeRGBA32Layer(const uint8_t* src, int32_t layer, int32_t mode, int32_t opacity); /* merges a page-sized RGBA32 image into a slot */
+CRV_API void        CRV_SetMixMode(int32_t type, int32_t amount);                 /* dab mix mode and amount */
+CRV_API void        CRV_SetTracingMode(int32_t flag);                             /* shows the tracing image in the display */
 
 /* ---- Brush: tool settings, tips, texture -------------------------------- */
 CRV_API void        CRV_SetTool(float tipScale, int32_t gritCellSize, int32_t gritCellThreshold, int32_t gritDotThreshold, int32_t edgeSoftness, int32_t colorVary, int32_t drawingLength, int32_t blendStrength, int32_t primaryColorStrength, int32_t blendRemix, int32_t option11, int32_t invertTip, int32_t option13, const char* gritSource, const char* tipFile, int32_t tipEffectValue); /* the whole tool: grit patterns, tip, one-shots cleared */
@@ -246,6 +288,31 @@ CRV_API void        CRV_AdjustRGBA32ByMaskAndTexture(uint8_t* buffer, int32_t wi
 CRV_API void        CRV_AdjustRGBA32RectByMaskAndTexture(uint8_t* buffer, int32_t left, int32_t top, int32_t width, int32_t height); /* the same for a buffer placed at (left, top) */
 
 /* ---- Image files and the import buffer ---------------------------------- */
+CRV_API uint8_t     CRV_ReadFromFile(const char* fileName);                               /* 1 = read into NewRGBA (metafiles at the page size) */
+CRV_API uint8_t     CRV_ReadFromFileRAW(const char* fileName);                            /* any format ImageMagick reads, into NewRGBA */
+CRV_API uint8_t     CRV_ImportFromFile(const char* fileName);                             /* the same as CRV_ReadFromFileRAW */
+CRV_API uint8_t     CRV_ReadFromFileRAW_OLD(const char* fileName);                        /* camera RAW through LibRaw into NewRGBA, alpha 255 */
+CRV_API int32_t     CRV_ReadFromFileRGB24(uint8_t* dst, int32_t width, int32_t height, const char* fileName); /* 1 when the file is width x height; copies RGB24 */
+CRV_API int32_t     CRV_ReadFromFileRGBA32(uint8_t* dst, int32_t width, int32_t height, const char* fileName); /* 1 when the file is width x height; copies RGBA32 */
+CRV_API int32_t     CRV_GetNewRGBAWidth(void);                                            /* width of the import buffer */
+CRV_API int32_t     CRV_GetNewRGBAHeight(void);                                           /* height of the import buffer */
+CRV_API int32_t     CRV_IsNewRGBA32Transparent(void);                                     /* 1 when any alpha is below 255 */
+CRV_API void        CRV_GetNewRGBA32(uint8_t* dst);                                       /* copies the import buffer as RGBA32 */
+CRV_API void        CRV_GetNewRGBA24(uint8_t* dst);                                       /* copies the import buffer as packed RGB24 */
+CRV_API void        CRV_GetNewBGR24(uint8_t* dst, int32_t dstStride);                     /* copies the import buffer as BGR24 rows */
+CRV_API int32_t     CRV_SetInNewRGBA(void);                                               /* loads the import buffer into the current layer at (0, 0) */
+CRV_API void        CRV_GetResizedNewRGBA24(uint8_t* dst, int32_t width, int32_t height); /* the import buffer resampled, as packed RGB24 */
+CRV_API int32_t     CRV_DeleteNewRGBA(void);                                              /* frees the import buffer (size kept) */
+CRV_API int32_t     CRV_WriteToFileRGB24(const uint8_t* pixels, int32_t width, int32_t height, const char* fileName, const char* extension, int32_t dpi); /* .bmp .png .gif .jpg .pcx .psd .emf .wmf; 1 = written */
+CRV_API int32_t     CRV_WriteToFileRGBA32(const uint8_t* pixels, int32_t width, int32_t height, const char* fileName, const char* extension, int32_t dpi); /* .png .tga .tif; 1 = written */
+CRV_API int32_t     CRV_SavePageToFileRGB24(const char* fileName, const char* extension, int32_t dpi); /* composited page as .bmp .png .jpg; returns 0 */
+CRV_API int32_t     CRV_SavePageToFileRGB32(const char* fileName, const char* extension, int32_t dpi); /* composited page as .png .tga .tif; returns 0 */
+CRV_API uint8_t     CRV_MakeThumbnail(const char* sourceFile, const char* destFile, int32_t size); /* 24-bit BMP, longer side = size; returns 0 */
+CRV_API uint8_t     CRV_MakeWebPic(const char* sourceFile, const char* destFile, int32_t maxWidth, int32_t maxHeight); /* JPEG q75 fitted in the box; returns 0 */
+CRV_API int32_t     CRV_GetDPIFromFile(const char* fileName);                             /* resolution snapped to 96/150/200/300/450/600, else 72 */
+CRV_API int32_t     CRV_GetWidthFromPNG(const char* fileName);                            /* PNG width, 0 when not a PNG */
+CRV_API int32_t     CRV_GetHeightFromPNG(const char* fileName);                           /* PNG height, 0 when not a PNG */
+CRV_API int32_t     CRV_RenameFile(const char* oldName, const char* newName);             /* 1 when renamed */
 
 /* ---- Extensions (not in the original interface) ------------------------- */
 CRV_API int32_t     CRV_GetVersion(void);                                         /* MAJOR * 10000 + MINOR * 100 + PATCH */
