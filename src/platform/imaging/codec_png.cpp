@@ -28,7 +28,7 @@ struct MemReader {
 void ReadFromMemory(png_structp png, png_bytep out, png_size_t n) {
   auto* r = static_cast<MemReader*>(png_get_io_ptr(png));
   if (n > r->size - r->pos) png_error(png, "truncated");
-  std::memcpy(out, r->data + r->pos, n);
+  if (n > 0) std::memcpy(out, r->data + r->pos, n);
   r->pos += n;
 }
 
