@@ -48,7 +48,8 @@ double Seconds(const std::function<void()>& f) {
   for (int i = 0; i < 3; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
     f();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    best = std::min(best,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
   return best;
 }
@@ -70,8 +71,7 @@ void LibpngWrite() {
   png_init_io(p, f);
   png_set_IHDR(p, i, kSide, kSide, 8, PNG_COLOR_TYPE_RGB, 0, 0, 0);
   png_write_info(p, i);
-  for (int y = 0; y < kSide; ++y)
-    png_write_row(p, &NoisePage()[size_t(y) * kSide * 3]);
+  for (int y = 0; y < kSide; ++y) png_write_row(p, &NoisePage()[size_t(y) * kSide * 3]);
   png_write_end(p, i);
   png_destroy_write_struct(&p, &i);
   std::fclose(f);
@@ -142,11 +142,9 @@ const double& LibpngWriteSeconds() {
 void PngWrite(benchmark::State& state) {
   const double reference = LibpngWriteSeconds();
   CRV_SetThreadCount(int32_t(state.range(0)));
-  for (auto _ : state)
-    img::WritePng(kOursFile.c_str(), NoisePage().data(), kSide, kSide, 3, 11811);
-  const double ours = Seconds([] {
-    img::WritePng(kOursFile.c_str(), NoisePage().data(), kSide, kSide, 3, 11811);
-  });
+  for (auto _ : state) img::WritePng(kOursFile.c_str(), NoisePage().data(), kSide, kSide, 3, 11811);
+  const double ours =
+      Seconds([] { img::WritePng(kOursFile.c_str(), NoisePage().data(), kSide, kSide, 3, 11811); });
   CRV_SetThreadCount(0);
   state.counters["ratio"] = ours / reference;
   state.counters["libpng_s"] = reference;
@@ -154,7 +152,12 @@ void PngWrite(benchmark::State& state) {
   state.counters["bytes"] = double(FileSize(kOursFile));
   state.counters["libpng_bytes"] = double(FileSize(kLibpngFile));
 }
-BENCHMARK(PngWrite)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(PngWrite)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 void PngRead(benchmark::State& state) {
   LibpngWriteSeconds();
