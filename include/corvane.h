@@ -98,6 +98,36 @@ CRV_API void        CRV_UpdateFade(int32_t value);                              
 CRV_API void        CRV_EndFade(void);                                            /* does nothing */
 
 /* ---- Selection mask ----------------------------------------------------- */
+CRV_API void        CRV_EnableMask(int32_t flag);                                 /* maskEnabled := low byte: edits follow the mask */
+CRV_API void        CRV_DisplayMask(int32_t flag);                                /* maskDisplayed := low byte: the display tints it */
+CRV_API void        CRV_SetMaskMakerOn(void);                                     /* dabs paint the mask until the next CRV_SetTool */
+CRV_API void        CRV_SetMaskOptions(int32_t r1, int32_t g1, int32_t b1, int32_t r2, int32_t g2, int32_t b2, int32_t full); /* display tints (odd, even cells) and full strength */
+CRV_API void        CRV_ClearMask(int32_t r, int32_t g, int32_t b);               /* fills with the grey of three 16-bit channels */
+CRV_API void        CRV_InvertMask(void);                                         /* m := 65535 - m */
+CRV_API void        CRV_LoadMask(const uint8_t* src, int32_t stride, int32_t width, int32_t height); /* RGB24 grey image, black = selected */
+CRV_API void        CRV_SaveMask(uint8_t* dst, int32_t stride);                   /* page-sized RGB24 grey image, black = selected */
+CRV_API void        CRV_CombineMask(const uint8_t* src, int32_t stride, int32_t blackOnly, int32_t level, const char* op); /* "Add", "Subtract" or "Replace" an RGB24 grey image */
+CRV_API void        CRV_CreateMaskFromImage(void);                                /* mask := grey (R + G + B) / 3 of the current layer */
+CRV_API void        CRV_CreateMaskFromImageLuma(void);                            /* mask := grey (3R + 4G + B) >> 3 of the current layer */
+CRV_API void        CRV_CreateMaskFromAlpha(void);                                /* mask := the current layer's alpha */
+CRV_API void        CRV_CreateImageFromMask(void);                                /* current layer := the mask as an opaque grey image */
+CRV_API void        CRV_CreateAlphaFromMask(int32_t kind);                        /* current alpha := m (0), + m (1), - m (2) */
+CRV_API void        CRV_CreateMaskFromDiff_RGBA32(const uint8_t* bufA, const uint8_t* bufB, int32_t value); /* m := value where two page images differ */
+CRV_API void        CRV_GetMaskData16(void* dst);                                 /* copies the raw plane out (pageWidth*pageHeight*2 bytes) */
+CRV_API void        CRV_SetMaskData16(const void* src);                           /* copies the raw plane in */
+CRV_API int32_t     CRV_GetMaskLineRLE(uint8_t* dst, int32_t row);                /* encodes one mask row; returns its bytes */
+CRV_API void        CRV_PutMaskLineRLE(const uint8_t* src, int32_t row);          /* decodes one mask row; a line not ending at the row's end does nothing */
+CRV_API int32_t     CRV_GetMask64(int32_t x, int32_t y);                          /* 65535 - m at (x, y), 0 when disabled or off the page */
+CRV_API void        CRV_ApplyMaskToAlphaRect_RGBA32(uint8_t* buf, int32_t stride, int32_t x0, int32_t y0, int32_t x1, int32_t y1); /* scales alpha of a page rectangle copy by the mask */
+CRV_API void        CRV_ApplyMaskToAlpha_RGBA32(uint8_t* buf);                    /* the same for a whole page-sized RGBA32 image */
+CRV_API void        CRV_CreateMaskFromRGBAImageColor(const uint8_t* buf, int32_t r, int32_t g, int32_t b, int32_t level); /* marks pixels of exactly this colour */
+CRV_API void        CRV_CreateMaskFromRGB24ImageColor(const uint8_t* buf, int32_t r, int32_t g, int32_t b, int32_t level); /* the same on an RGB24 image */
+CRV_API void        CRV_CreateMaskFromFloodMask(const uint8_t* flood, int32_t level); /* marks pixels whose flood byte is 1 */
+CRV_API void        CRV_CreateMaskFromRGBAImageColorRange(const uint8_t* buf, int32_t r, int32_t g, int32_t b, int32_t tolerance, int32_t level); /* each channel within tolerance percent */
+CRV_API void        CRV_CreateMaskFromRGBAImageAlphaRange(const uint8_t* buf, int32_t alpha, int32_t tolerance, int32_t level); /* alpha within tolerance percent */
+CRV_API void        CRV_CreateMaskFromRGBAImageLuminanceRange(const uint8_t* buf, int32_t r, int32_t g, int32_t b, int32_t tolerance, int32_t level); /* channel mean within tolerance percent */
+CRV_API void        CRV_CreateMaskFromRGBAImageHueRange(const uint8_t* buf, int32_t r, int32_t g, int32_t b, int32_t tolerance, int32_t level); /* HSV hue within tolerance * 1.8 degrees */
+CRV_API void        CRV_CreateMaskFromRGBAImageHSLRange(const uint8_t* buf, int32_t r, int32_t g, int32_t b, double hueRange, double satRange, double lumRange, int32_t level); /* HSL hue, saturation, lightness within ranges */
 
 /* ---- Rendering and view settings ---------------------------------------- */
 CRV_API void        CRV_SetGridSpacing(int32_t value);                            /* does nothing (kept for hosts) */

@@ -1,0 +1,288 @@
+#include "core/colour.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <vector>
+
+#include "core/engine_state.h"
+
+namespace crv::core {
+namespace {
+
+constexpr double kInv255 = 0.00392156862745098;
+constexpr double kSixth = 0.16666666666666666;
+constexpr float kSixthF = 0.16666667f;
+
+// trunc(v * 255), kept inside a byte so out-of-range inputs cannot overflow.
+uint8_t ToByte(double v) {
+  double t = std::trunc(v * 255.0);
+  if (!(t > 0.0)) return 0;  // also NaN
+  if (t > 255.0) return 255;
+  return static_cast<uint8_t>(t);
+}
+
+// The double twin of HueToChannelf, used by HSLToRGB.
+double HueToChannel(double m1, double m2, double h) {
+  if (h > 360.0)
+    h -= 360.0;
+  else if (h < 0.0)
+    h += 360.0;
+  if (h < 60.0) return m1 + (m2 - m1) * h / 60.0;
+  if (h < 180.0) return m2;
+  if (h < 240.0) return m1 + (m2 - m1) * (240.0 - h) / 60.0;
+  return m1;
+}
+
+// sRGB transfer: linear from encoded 0..1 and back.
+double Linearise(double c) { return c > 0.04045 ? std::pow((c + 0.055) / 1.055, 2.4) : c / 12.92; }
+double Compand(double v) {
+  return v > 0.0031308 ? 1.055 * std::pow(v, 1.0 / 2.4) - 0.055 : 12.92 * v;
+}
+
+double LabF(double t) { return t > 0.008856 ? std::pow(t, 1.0 / 3.0) : 7.787 * t + 16.0 / 116.0; }
+double LabFInverse(double f) {
+  double f3 = f * f * f;
+  return f3 > 0.008856 ? f3 : (f - 16.0 / 116.0) / 7.787;
+}
+
+}  // namespace
+
+void RGBToHSV(int32_t r, int32_t g, int32_t b, double& h, double& s, double& v) {
+  double R = r * kInv255, G = g * kInv255, B = b * kInv255;
+  double mx = std::max({R, G, B}), mn = std::min({R, G, B});
+  double d = mx - mn;
+  v = mx;
+  if (d == 0.0) {
+    h = -1.0;
+    s = 0.0;
+    return;
+  }
+  s = d / mx;
+  if (R == mx)
+    h = (G - B) / d;
+  else if (G == mx)
+    h = (B - R) / d + 2.0;
+  else
+    h = (R - G) / d + 4.0;
+  h *= 60.0;
+  if (h < 0.0) h += 360.0;
+}
+
+void HSVToRGB(double h, double s, double v, uint8_t& r, uint8_t& g, uint8_t& b) {
+  double R, G, B;
+  if (s == 0.0) {
+    R = G = B = v;
+  } else {
+    double hh = (h == 360.0 ? 0.0 : h) / 60.0;
+    double i = std::floor(hh);
+    double f = hh - i;
+    double p = v * (1.0 - s), q = v * (1.0 - s * f), t = v * (1.0 - s * (1.0 - f));
+    int sector = (i >= 0.0 && i < 6.0) ? static_cast<int>(i) : -1;
+    switch (sector) {
+      case 0:
+        R = v, G = t, B = p;
+        break;
+      case 1:
+        R = q, G = v, B = p;
+        break;
+      case 2:
+        R = p, G = v, B = t;
+        break;
+      case 3:
+        R = p, G = q, B = v;
+        break;
+      case 4:
+        R = t, G = p, B = v;
+        break;
+      case 5:
+        R = v, G = p, B = q;
+        break;
+      default:
+        R = G = B = s;
+        break;  // hue outside 0..360
+    }
+  }
+  r = ToByte(R), g = ToByte(G), b = ToByte(B);
+}
+
+// L = (max + min) / 2; S = d / (max + min) below L = 0.5, else d / (2 - max - min);
+// with dC = ((max - C) / 6 + d / 2) / d the hue is read off the maximum channel.
+void RGBToHSL(int32_t r, int32_t g, int32_t b, double& h, double& s, double& l) {
+  double R = r * kInv255, G = g * kInv255, B = b * kInv255;
+  double mx = std::max({R, G, B}), mn = std::min({R, G, B});
+  double d = mx - mn;
+  l = (mx + mn) / 2.0;
+  if (d == 0.0) {
+    h = 0.0;
+    s = 0.0;
+    return;
+  }
+  s = l < 0.5 ? d / (mx + mn) : d / (2.0 - mx - mn);
+  double dR = ((mx - R) * kSixth + d / 2.0) / d;
+  double dG = ((mx - G) * kSixth + d / 2.0) / d;
+  double dB = ((mx - B) * kSixth + d / 2.0) / d;
+  if (R == mx)
+    h = dB - dG;
+  else if (G == mx)
+    h = 1.0 / 3.0 + dR - dB;
+  else
+    h = 2.0 / 3.0 + dG - dR;
+  if (h < 0.0) h += 1.0;
+  if (h > 1.0) h -= 1.0;
+  h *= 360.0;
+}
+
+void RGBToHSLf(float r, float g, float b, float& h, float& s, float& l) {
+  float mx = std::max({r, g, b}), mn = std::min({r, g, b});
+  float d = mx - mn;
+  l = (mx + mn) / 2.0f;
+  if (d == 0.0f) {
+    h = 0.0f;
+    s = 0.0f;
+    return;
+  }
+  s = l < 0.5f ? d / (mx + mn) : d / (2.0f - mx - mn);
+  float dR = ((mx - r) * kSixthF + d / 2.0f) / d;
+  float dG = ((mx - g) * kSixthF + d / 2.0f) / d;
+  float dB = ((mx - b) * kSixthF + d / 2.0f) / d;
+  if (r == mx)
+    h = dB - dG;
+  else if (g == mx)
+    h = 1.0f / 3.0f + dR - dB;
+  else
+    h = 2.0f / 3.0f + dG - dR;
+  if (h < 0.0f) h += 1.0f;
+  if (h > 1.0f) h -= 1.0f;
+  h *= 360.0f;
+}
+
+float HueToChannelf(float m1, float m2, float h) {
+  if (h > 360.0f)
+    h -= 360.0f;
+  else if (h < 0.0f)
+    h += 360.0f;
+  if (h < 60.0f) return m1 + (m2 - m1) * h / 60.0f;
+  if (h < 180.0f) return m2;
+  if (h < 240.0f) return m1 + (m2 - m1) * (240.0f - h) / 60.0f;
+  return m1;
+}
+
+// m2 = L(1 + S) below L = 0.5, else L + S - SL; m1 = 2L - m2; channels at H + 120, H, H - 120.
+void HSLToRGB(double h, double s, double l, uint8_t& r, uint8_t& g, uint8_t& b) {
+  if (s == 0.0) {
+    r = g = b = ToByte(l);
+    return;
+  }
+  double m2 = l < 0.5 ? l * (1.0 + s) : (l + s) - s * l;
+  double m1 = 2.0 * l - m2;
+  r = ToByte(HueToChannel(m1, m2, h + 120.0));
+  g = ToByte(HueToChannel(m1, m2, h));
+  b = ToByte(HueToChannel(m1, m2, h - 120.0));
+}
+
+void HSLToRGBf(float h, float s, float l, float& r, float& g, float& b) {
+  if (s == 0.0f) {
+    r = g = b = l;
+    return;
+  }
+  float m2 = l < 0.5f ? l * (1.0f + s) : (l + s) - s * l;
+  float m1 = 2.0f * l - m2;
+  r = HueToChannelf(m1, m2, h + 120.0f);
+  g = HueToChannelf(m1, m2, h);
+  b = HueToChannelf(m1, m2, h - 120.0f);
+}
+
+void RGBToXYZ(int32_t r, int32_t g, int32_t b, double& x, double& y, double& z) {
+  double R = Linearise(r / 255.0) * 100.0;
+  double G = Linearise(g / 255.0) * 100.0;
+  double B = Linearise(b / 255.0) * 100.0;
+  x = std::max(0.0, 0.4124 * R + 0.3576 * G + 0.1805 * B);
+  y = std::max(0.0, 0.2126 * R + 0.7152 * G + 0.0722 * B);
+  z = std::max(0.0, 0.0193 * R + 0.1192 * G + 0.9505 * B);
+}
+
+void XYZToRGB(double x, double y, double z, uint8_t& r, uint8_t& g, uint8_t& b) {
+  x /= 100.0, y /= 100.0, z /= 100.0;
+  double R = 3.2406 * x - 1.5372 * y - 0.4986 * z;
+  double G = 1.8758 * y + 0.0415 * z - 0.9689 * x;
+  double B = 0.0557 * x - 0.2040 * y + 1.0570 * z;
+  r = ToByte(Compand(R)), g = ToByte(Compand(G)), b = ToByte(Compand(B));
+}
+
+void XYZToLab(double x, double y, double z, double& l, double& a, double& bb) {
+  double fx = LabF(x / 95.047), fy = LabF(y / 100.0), fz = LabF(z / 108.883);
+  l = 116.0 * fy - 16.0;
+  a = 500.0 * (fx - fy);
+  bb = 200.0 * (fy - fz);
+}
+
+void LabToXYZ(double l, double a, double bb, double& x, double& y, double& z) {
+  double fy = (l + 16.0) / 116.0;
+  double fx = fy + a / 500.0;
+  double fz = fy - bb / 200.0;
+  x = std::max(0.0, 95.047 * LabFInverse(fx));
+  y = std::max(0.0, 100.0 * LabFInverse(fy));
+  z = std::max(0.0, 108.883 * LabFInverse(fz));
+}
+
+void RGBToLab(int32_t r, int32_t g, int32_t b, double& l, double& a, double& bb) {
+  double x, y, z;
+  RGBToXYZ(r, g, b, x, y, z);
+  XYZToLab(x, y, z, l, a, bb);
+}
+
+void LabToRGB(double l, double a, double bb, uint8_t& r, uint8_t& g, uint8_t& b) {
+  double x, y, z;
+  LabToXYZ(l, a, bb, x, y, z);
+  XYZToRGB(x, y, z, r, g, b);
+}
+
+void CMYToRGB(double c, double m, double y, uint8_t& r, uint8_t& g, uint8_t& b) {
+  r = ToByte(1.0 - c), g = ToByte(1.0 - m), b = ToByte(1.0 - y);
+}
+
+// K = min(C, M, Y, 1); the rest is rescaled to what K leaves: (c - K) / (1 - K).
+void CMYToCMYK(double c, double m, double y, double& oc, double& om, double& oy, double& k) {
+  k = std::min({c, m, y, 1.0});
+  if (k == 1.0) {
+    oc = om = oy = 0.0;
+    return;
+  }
+  oc = (c - k) / (1.0 - k);
+  om = (m - k) / (1.0 - k);
+  oy = (y - k) / (1.0 - k);
+}
+
+void RGBToCMYK(int32_t r, int32_t g, int32_t b, double& c, double& m, double& y, double& k) {
+  CMYToCMYK(1.0 - r / 255.0, 1.0 - g / 255.0, 1.0 - b / 255.0, c, m, y, k);
+}
+
+void CMYKToRGB(double c, double m, double y, double k, uint8_t& r, uint8_t& g, uint8_t& b) {
+  CMYToRGB(k + (1.0 - k) * c, k + (1.0 - k) * m, k + (1.0 - k) * y, r, g, b);
+}
+
+// One pass marks every triple in a 2^24-bit set indexed R + 256 G + 65536 B;
+// the first clear bit in index order is the first unused triple in the order
+// B outer, G inner, R innermost.
+int32_t FindUnusedColour(const uint8_t* rgba32, int64_t pixelCount) {
+  if (rgba32 == nullptr) return 0;
+  constexpr size_t kWords = (size_t(1) << 24) / 64;
+  std::vector<uint64_t> used(kWords, 0);
+  for (int64_t i = 0; i < pixelCount; ++i) {
+    const uint8_t* p = rgba32 + i * 4;
+    uint32_t key = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+    used[key >> 6] |= uint64_t(1) << (key & 63);
+  }
+  for (size_t w = 0; w < kWords; ++w) {
+    if (used[w] != ~uint64_t(0)) return int32_t(w * 64 + size_t(std::countr_one(used[w])));
+  }
+  return 256;
+}
+
+int32_t FindUnusedColour(const uint8_t* rgba32) {
+  const CoreState& core = Engine().core;
+  return FindUnusedColour(rgba32, int64_t(core.pageWidth) * core.pageHeight);
+}
+
+}  // namespace crv::core
