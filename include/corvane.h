@@ -72,6 +72,36 @@ CRV_API void        CRV_SwapPaintLayer(int32_t index);                          
 /* ---- Blending and merging ----------------------------------------------- */
 
 /* ---- Brush: tool settings, tips, texture -------------------------------- */
+CRV_API void        CRV_SetTool(float tipScale, int32_t gritCellSize, int32_t gritCellThreshold, int32_t gritDotThreshold, int32_t edgeSoftness, int32_t colorVary, int32_t drawingLength, int32_t blendStrength, int32_t primaryColorStrength, int32_t blendRemix, int32_t option11, int32_t invertTip, int32_t option13, const char* gritSource, const char* tipFile, int32_t tipEffectValue); /* the whole tool: grit patterns, tip, one-shots cleared */
+CRV_API void        CRV_SetSize(int32_t size);                                    /* tipSize = dabSize = size (at most maxBrushSize and 1000) */
+CRV_API void        CRV_SetScaleSize(int32_t size);                               /* dabSize 1..tipSize (and 999), scaleMap spread over the tip */
+CRV_API void        CRV_SetDensity(int32_t density);                              /* grit values above density - 1 are not painted */
+CRV_API void        CRV_SetAlpha(int32_t percent);                                /* dab opacity; 100 or more = full */
+CRV_API void        CRV_SetColorVary(int32_t vary);                               /* span of the per-dab grey offset; 0 = off */
+CRV_API void        CRV_SetBlendStrength(int32_t strength);                       /* 0..256 pick-up from the blend buffer; 0 = off */
+CRV_API void        CRV_SetBlendPrimaryColorStrength(int32_t strength);           /* 0..256 share of the dab colour in picked-up paint */
+CRV_API void        CRV_SetBlendRemix(int32_t remix);                             /* non-zero: dabs write back into the blend buffer */
+CRV_API void        CRV_SetAlphaLocked(int32_t locked);                           /* dabs into a layer keep its alpha */
+CRV_API void        CRV_SetColorLocked(int32_t locked);                           /* dabs never write colour */
+CRV_API void        CRV_SetBlobLocked(int32_t locked);                            /* alpha written only where old and new exceed 8191 */
+CRV_API void        CRV_SetAlphaLevel(int32_t level);                             /* > 0: the fixed alpha a dab writes */
+CRV_API void        CRV_SetImageBrushMode(int32_t mode);                          /* picked-up alpha scales the coverage */
+CRV_API void        CRV_SetSolidBrushMode(int32_t mode);                          /* every counted tip pixel has full coverage */
+CRV_API void        CRV_SetRotateBrushMode(int32_t mode, int32_t degrees);        /* tip rotation (applied when mode is 1) */
+CRV_API void        CRV_SetColor(int32_t r, int32_t g, int32_t b);                /* dab colour from 8-bit values */
+CRV_API void        CRV_SetColor16(int32_t r, int32_t g, int32_t b);              /* dab colour from 16-bit values */
+CRV_API void        CRV_SetColorBanks(int32_t r0, int32_t g0, int32_t b0, int32_t r1, int32_t g1, int32_t b1, int32_t r2, int32_t g2, int32_t b2, int32_t r3, int32_t g3, int32_t b3); /* four 8-bit bank colours for the bank mix modes */
+CRV_API void        CRV_SetPixColorVary(int32_t vary);                            /* span of the per-pixel grey offset; 0 = off */
+CRV_API void        CRV_SetPixLumVary(int32_t vary);                              /* span of the per-pixel lightness factor; 0 = off */
+CRV_API void        CRV_DecDrawingLength(void);                                   /* one dab fewer before the next grit position */
+CRV_API void        CRV_TempDisableBlend(void);                                   /* the next dab ignores the blend buffer */
+CRV_API void        CRV_SetEraseModeOn(void);                                     /* the next dab erases */
+CRV_API void        CRV_SetBrushShape(const char* tipFile, int32_t effectValue); /* tip from a script or image (cached), else the disc */
+CRV_API void        CRV_SetBrushShape_ORIGINAL(const char* tipFile, int32_t effectValue); /* older tip builder: image files only */
+CRV_API void        CRV_UnloadBrushShape(void);                                   /* frees the cached tip image */
+CRV_API void        CRV_SetShapeBlur(int32_t blur);                               /* 0 = off, 1..100 blurs file tips before resampling */
+CRV_API int32_t     CRV_CreateTexture(int32_t layerIndex);                        /* page texture from a layer's grey levels; 0 = no memory */
+CRV_API void        CRV_DeleteTexture(void);                                      /* frees the page texture */
 
 /* ---- Brush: dabs and blend buffers -------------------------------------- */
 
