@@ -64,6 +64,45 @@ CRV_API void        CRV_SetPaintLayerExtents(int32_t left, int32_t top, int32_t 
 CRV_API void        CRV_SwapPaintLayer(int32_t index);                            /* exchanges the paint layer record with a slot */
 
 /* ---- Pixel transfer and conversions ------------------------------------- */
+CRV_API void        CRV_LoadRGBA32Layer(const uint8_t* src, int32_t srcStride, int32_t layer, int32_t x, int32_t y, int32_t width, int32_t height, int32_t respectSelection); /* RGBA32 rectangle into a slot at (x, y), clipped; optional load coverage */
+CRV_API void        CRV_LoadRGBA32(const uint8_t* src, int32_t srcStride, int32_t respectSelection); /* slot-sized RGBA32 into the current layer */
+CRV_API void        CRV_LoadRGBA32Into(const uint8_t* src, int32_t srcStride, int32_t layer, int32_t x, int32_t y, int32_t width, int32_t height); /* as CRV_LoadRGBA32Layer respecting the selection */
+CRV_API void        CRV_LoadRGBA32LayerCompressed(const uint8_t* src, int32_t reserved, int32_t srcLength, int32_t layer); /* inflates a slot-sized RGBA32 zlib block into a slot; a bad block loads nothing */
+CRV_API void        CRV_Load(const uint8_t* src, int32_t srcStride, int32_t width, int32_t height); /* BGR24 into the current layer's top left, opaque */
+CRV_API void        CRV_LoadRGB24(const uint8_t* src, int32_t srcStride, int32_t respectSelection); /* page-sized RGB24 into the current layer's colour */
+CRV_API void        CRV_LoadRGB24ToAlpha(const uint8_t* src, int32_t srcStride, int32_t respectSelection); /* page-sized RGB24 into the current layer's alpha */
+CRV_API void        CRV_GetRGBA32Layer(uint8_t* dst, int32_t dstStride, int32_t layer); /* page-sized RGBA32 copy of a slot (high bytes) */
+CRV_API void        CRV_GetRGBA32(uint8_t* dst, int32_t dstStride);               /* page-sized RGBA32 copy of the current layer */
+CRV_API void        CRV_GetRGB24Layer(uint8_t* dst, int32_t dstStride, int32_t layer); /* page-sized RGB24 copy of a slot */
+CRV_API void        CRV_GetRGB24(uint8_t* dst, int32_t dstStride);                /* page-sized RGB24 copy of the current layer */
+CRV_API void        CRV_GetRGB24FromAlpha(uint8_t* dst, int32_t dstStride);       /* the current layer's alpha as grey RGB24 */
+CRV_API void        CRV_GetRGBA64LayerRect(uint16_t* dst, int32_t dstStrideBytes, int32_t layer, int32_t x, int32_t y, int32_t width, int32_t height); /* 16-bit rectangle from (x, y); only its part inside the slot */
+CRV_API void        CRV_GetRGBA64Layer(uint16_t* dst, int32_t dstStrideBytes, int32_t layer); /* page-sized 16-bit copy of a slot */
+CRV_API void        CRV_SetRGBA64Layer(const uint16_t* src, int32_t srcStrideBytes, int32_t layer); /* page-sized 16-bit write into a slot */
+CRV_API int32_t     CRV_GetRGBA32LayerCompressed(uint8_t* dst, int32_t reserved, int32_t dstCapacity, int32_t layer, int32_t level); /* deflated RGBA32 slot at zlib level; its length, 0 on failure */
+CRV_API int32_t     CRV_GetRGBA32LayerLineRLE(uint8_t* dst, int32_t layer, int32_t row); /* run-length row of a slot (dst >= 5 x pageWidth bytes); byte count */
+CRV_API void        CRV_PutRGBA32LayerLineRLE(const uint8_t* src, int32_t layer, int32_t row); /* decodes one run-length row (src >= 5 x pageWidth bytes) */
+CRV_API int32_t     CRV_RGBA64RectToRGBA32(const uint16_t* src, int32_t x, int32_t y, int32_t width, int32_t height, int32_t srcRowPixels, int32_t reserved, uint8_t* dst); /* rectangle clipped to the page into packed RGBA32; 0 for null */
+CRV_API int32_t     CRV_RGBA64RectToRGBA24(const uint16_t* src, int32_t x, int32_t y, int32_t width, int32_t height, int32_t srcRowPixels, int32_t reserved, uint8_t* dst); /* rectangle into packed RGB24; 0 for null */
+CRV_API int32_t     CRV_GetRGBA32FromRGBA64Rect(uint8_t* dst, int32_t dstStride, const uint16_t* src, int32_t srcStrideBytes, int32_t x, int32_t y, int32_t width, int32_t height); /* rows from the start of src into dst at (x, y); 0 for null */
+CRV_API int32_t     CRV_GetRGB24FromRGBA64Rect(uint8_t* dst, int32_t dstStride, const uint16_t* src, int32_t srcStrideBytes, int32_t x, int32_t y, int32_t width, int32_t height); /* RGB24 variant; 0 for null */
+CRV_API int32_t     CRV_GetRGBA32FromRGBA64(uint8_t* dst, int32_t dstStride, int32_t width, int32_t height, const uint16_t* src, int32_t srcStrideBytes); /* width x height RGBA64 to RGBA32; 0 for null */
+CRV_API int32_t     CRV_GetRGB24FromRGBA64(uint8_t* dst, int32_t dstStride, const uint16_t* src, int32_t srcStrideBytes); /* page-sized RGBA64 to RGB24; 0 for null */
+CRV_API void        CRV_Clear(uint8_t r, uint8_t g, uint8_t b, uint8_t a);        /* fills the current layer with (r, g, b, a) << 8 */
+CRV_API void        CRV_ClearLayer(int32_t layer, uint8_t r, uint8_t g, uint8_t b, uint8_t a); /* fills a slot with (r, g, b, a) << 8 */
+CRV_API void        CRV_ClearMasked(uint8_t r, uint8_t g, uint8_t b, uint8_t a);  /* fills the current layer through the mask */
+CRV_API void        CRV_ClearMaskedAlpha(uint8_t r, uint8_t g, uint8_t b, uint8_t a); /* fills through the mask and the alpha lock */
+CRV_API void        CRV_ClearRGBA64(uint16_t* dst, int32_t dstStrideBytes, int32_t r16, int32_t g16, int32_t b16, int32_t a16); /* page-sized RGBA64 fill (values clamped to 0..65535) */
+CRV_API void        CRV_ClearRGBA32(uint8_t* dst, int32_t dstStride, uint8_t r, uint8_t g, uint8_t b, uint8_t a); /* page-sized RGBA32 fill */
+CRV_API void        CRV_ClearRGBA32Buf(uint8_t* dst, int32_t width, int32_t height, uint8_t r, uint8_t g, uint8_t b, uint8_t a); /* packed RGBA32 fill */
+CRV_API void        CRV_RGBToRGBA(uint8_t* dstRGBA32, int32_t width, int32_t height, const uint8_t* srcRGB24); /* copies R, G, B; destination alpha left */
+CRV_API void        CRV_RGBAToRGB(uint8_t* dstRGB24, int32_t width, int32_t height, const uint8_t* srcRGBA32); /* copies R, G, B */
+CRV_API void        CRV_RGBToRGBAlpha(uint8_t* dstRGBA32, int32_t width, int32_t height, const uint8_t* srcRGB24); /* destination alpha := (R + G + B) / 3 */
+CRV_API void        CRV_RGBAlphaToRGB(uint8_t* dstRGB24, int32_t width, int32_t height, const uint8_t* srcRGBA32); /* R = G = B := source alpha */
+CRV_API int32_t     CRV_RLECompressRGBA64ToRGBA32(const uint16_t* src, uint8_t* dst, int32_t pixelCount); /* run-length line (dst >= 5 x pixelCount bytes); byte count */
+CRV_API void        CRV_RLEUncompressRGBA32ToRGBA64(const uint8_t* src, uint16_t* dst, int32_t pixelCount); /* decodes a line; reads at most 5 x pixelCount bytes */
+CRV_API int32_t     CRV_RLECompressG16ToG8(const uint16_t* src, uint8_t* dst, int32_t count); /* grey run-length line (dst >= 2 x count bytes); byte count */
+CRV_API void        CRV_RLEUncompressG8ToG16(const uint8_t* src, uint16_t* dst, int32_t count); /* decodes a grey line; reads at most 2 x count bytes */
 
 /* ---- Colour models ------------------------------------------------------ */
 
