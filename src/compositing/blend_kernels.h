@@ -282,11 +282,17 @@ using LUMINANCE_ALPHA_INVERT = NORMAL;
 // ---- Applying a kernel -----------------------------------------------------
 
 template <class K>
-constexpr bool kSeparable = requires { K::Channel(0.0, 0.0, 0.0, 0.0); };
+constexpr bool kSeparable = requires {
+  K::Channel(0.0, 0.0, 0.0, 0.0);
+};
 template <class K>
-constexpr bool kOwnAlpha = requires { K::Alpha(0.0, 0.0); };
+constexpr bool kOwnAlpha = requires {
+  K::Alpha(0.0, 0.0);
+};
 template <class K>
-constexpr bool kKeepsDestination = requires { K::kKeepsDestination; };
+constexpr bool kKeepsDestination = requires {
+  K::kKeepsDestination;
+};
 
 // R per channel and ra for one kernel.
 template <class K>

@@ -61,8 +61,8 @@ void MergePixel(uint32_t& dR, uint32_t& dG, uint32_t& dB, uint32_t& dA, uint32_t
                 const AlphaModeParams& params) {
   const ModeEntry& e = EntryOf(mode);
   uint32_t px[4] = {Channel16(dR), Channel16(dG), Channel16(dB), Channel16(dA)};
-  (alphaLocked ? e.locked : e.plain)(px, Channel16(sR), Channel16(sG), Channel16(sB),
-                                     Channel16(sA), OpacityArg(opacity), params);
+  (alphaLocked ? e.locked : e.plain)(px, Channel16(sR), Channel16(sG), Channel16(sB), Channel16(sA),
+                                     OpacityArg(opacity), params);
   dR = px[0], dG = px[1], dB = px[2], dA = px[3];
 }
 
