@@ -1,5 +1,6 @@
 #include "display/composite_row.h"
 
+#include <algorithm>
 #include <array>
 
 #include "compositing/blend_kernels.h"
@@ -38,12 +39,27 @@ void TakeExact(Accumulator& acc, uint32_t r, uint32_t g, uint32_t b, uint32_t a)
   acc.exact[3] = uint16_t(a);
 }
 
+// sa = a / 65535 and the premultiply factor sa / 65280 of the last alpha
+// seen: layers are mostly runs of one alpha, so the divisions are shared.
+struct AlphaFactors {
+  uint32_t a = 0;
+  double sa = 0.0;
+  double ks = 0.0;
+  void Set(uint32_t alpha) {
+    if (alpha == a) return;
+    a = alpha;
+    sa = compositing::AlphaUnit(alpha);
+    ks = compositing::PremultiplyFactor(sa);
+  }
+};
+
 // The layer pixel (R, G, B, A) onto the accumulator with the blend of kMode:
 // an empty accumulator takes the pixel (or stays empty for the modes that
 // need a destination); an opaque Normal pixel replaces it; anything else
 // blends in floating point: na = da + sa (1 - da), colour = R / na.
 template <int32_t kMode>
-inline void Accumulate(Accumulator& acc, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+[[gnu::always_inline]] inline void Accumulate(Accumulator& acc, uint32_t r, uint32_t g, uint32_t b,
+                                              uint32_t a, AlphaFactors& f) {
   using K = typename compositing::KernelOf<kMode>::type;
   const bool empty = acc.isExact ? acc.exact[3] == 0 : acc.alpha == 0.0;
   if (empty) {
@@ -59,64 +75,85 @@ inline void Accumulate(Accumulator& acc, uint32_t r, uint32_t g, uint32_t b, uin
     acc.alpha = compositing::AlphaUnit(acc.exact[3]);
     acc.isExact = false;
   }
+  f.Set(a);
   compositing::BlendInput in;
-  in.sa = compositing::AlphaUnit(a);
+  in.sa = f.sa;
   in.da = acc.alpha;
-  const double ks = compositing::PremultiplyFactor(in.sa);
-  in.S[0] = r * ks, in.S[1] = g * ks, in.S[2] = b * ks;
+  in.S[0] = r * f.ks, in.S[1] = g * f.ks, in.S[2] = b * f.ks;
   for (int c = 0; c < 3; ++c) in.D[c] = acc.colour[c] * in.da;
   in.src[0] = r, in.src[1] = g, in.src[2] = b;
   double R[3], ra;
   compositing::kernels::Blend<K>(in, R, ra);
   const double na = compositing::Unit(in.da + in.sa * (1.0 - in.da));
   acc.alpha = na;
-  for (int c = 0; c < 3; ++c) acc.colour[c] = compositing::Unit(R[c] / na);
+  // Over an opaque composite na is exactly 1 and the quotient is R itself.
+  if (na == 1.0) {
+    for (int c = 0; c < 3; ++c) acc.colour[c] = compositing::Unit(R[c]);
+  } else {
+    for (int c = 0; c < 3; ++c) acc.colour[c] = compositing::Unit(R[c] / na);
+  }
 }
 
-// One entry over a row. kMode is the entry's blend after the alpha-mode mapping.
-template <int32_t kMode>
+// One entry over a run of pixels. kMode is the entry's blend after the
+// alpha-mode mapping; kPlain: no stroke, no layer mask, no alpha transform and
+// not the opaque background, the common case, with nothing to test per pixel.
+template <int32_t kMode, bool kPlain>
 void EntryRow(const EntryView& e, const CompositeSetup& setup, const int32_t* cols, int32_t n,
               Accumulator* acc) {
   const bool colourMode = e.mode <= 31;
   const bool shapes = e.mode > core::kFirstAlphaMode && e.mode <= core::kMaxMergeMode;
   const PaintFold& paint = setup.paint;
+  AlphaFactors factors;
   for (int32_t i = 0; i < n; ++i) {
     const uint16_t* p = e.row + int64_t(cols[i]) * 4;
     uint32_t r = p[0], g = p[1], b = p[2], a = p[3];
-    if (e.forceOpaque)
-      a = kFullAlpha;
-    else if (a == 0 && colourMode && e.paintRow == nullptr)
-      continue;
-    if (e.paintRow != nullptr) {
-      const uint16_t* q = e.paintRow + int64_t(cols[i]) * 4;
-      compositing::MergePixel(r, g, b, a, q[0], q[1], q[2],
-                              compositing::ApplyStrength(q[3], paint.strength), paint.mergeMode,
-                              paint.opacity, paint.alphaLocked, setup.alphaParams);
+    if constexpr (kPlain) {
+      if (a == 0) continue;
+    } else {
+      if (e.forceOpaque)
+        a = kFullAlpha;
+      else if (a == 0 && colourMode && e.paintRow == nullptr)
+        continue;
+      if (e.paintRow != nullptr) {
+        const uint16_t* q = e.paintRow + int64_t(cols[i]) * 4;
+        compositing::MergePixel(r, g, b, a, q[0], q[1], q[2],
+                                compositing::ApplyStrength(q[3], paint.strength), paint.mergeMode,
+                                paint.opacity, paint.alphaLocked, setup.alphaParams);
+      }
+      if (e.maskRow != nullptr) {
+        const uint16_t* m = e.maskRow + int64_t(cols[i]) * 4;
+        if (m[3] > 0) a = compositing::ApplyMaskGrey(a, m[0], m[1], m[2]);
+        if (e.forceOpaque) a = kFullAlpha;
+      }
+      if (shapes) compositing::ShapeAlphaMode(e.mode, r, g, b, a, setup.alphaParams);
     }
-    if (e.maskRow != nullptr) {
-      const uint16_t* m = e.maskRow + int64_t(cols[i]) * 4;
-      if (m[3] > 0) a = compositing::ApplyMaskGrey(a, m[0], m[1], m[2]);
-      if (e.forceOpaque) a = kFullAlpha;
-    }
-    if (shapes) compositing::ShapeAlphaMode(e.mode, r, g, b, a, setup.alphaParams);
     a = compositing::ApplyOpacity(a, e.opacity);
-    Accumulate<kMode>(acc[i], r, g, b, a);
+    Accumulate<kMode>(acc[i], r, g, b, a, factors);
   }
 }
 
 using EntryRowFn = void (*)(const EntryView&, const CompositeSetup&, const int32_t*, int32_t,
                             Accumulator*);
 
-constexpr std::array<EntryRowFn, 32> MakeEntryRows() {
-  std::array<EntryRowFn, 32> t{};
-  t[31] = &EntryRow<31>;
+struct EntryRows {
+  EntryRowFn general = nullptr;
+  EntryRowFn plain = nullptr;
+};
+
+constexpr std::array<EntryRows, 32> MakeEntryRows() {
+  std::array<EntryRows, 32> t{};
+  t[31] = {&EntryRow<31, false>, &EntryRow<31, true>};
 #define CRV_ENTRY_ROW(n, name, constant, tag) \
-  if constexpr (n < 32) t[n] = &EntryRow<n>;
+  if constexpr (n < 32) t[n] = {&EntryRow<n, false>, &EntryRow<n, true>};
   CRV_MERGE_MODES(CRV_ENTRY_ROW)
 #undef CRV_ENTRY_ROW
   return t;
 }
-constexpr std::array<EntryRowFn, 32> kEntryRows = MakeEntryRows();
+constexpr std::array<EntryRows, 32> kEntryRows = MakeEntryRows();
+
+// Columns composited through the whole list at a time, so the accumulators
+// stay in the first-level cache across the layers.
+constexpr int32_t kTileColumns = 256;
 
 }  // namespace
 
@@ -131,9 +168,11 @@ void CompositeRow(const CompositeSetup& setup, int32_t pageRow, const int32_t* c
                   Accumulator* acc) {
   const CompositeList& list = *setup.list;
   const int64_t rowOffset = int64_t(pageRow) * setup.rowStride;
+  EntryView views[core::kLayerSlots];
+  EntryRowFn rows[core::kLayerSlots];
   for (int32_t k = 0; k < list.count; ++k) {
     const ListEntry& entry = list.entries[k];
-    EntryView e;
+    EntryView& e = views[k];
     e.row = entry.pixels + rowOffset;
     const bool maskedByNext = k + 1 < list.count && list.entries[k + 1].mergeMode == kLayerMaskMode;
     e.maskRow = maskedByNext ? list.entries[k + 1].pixels + rowOffset : nullptr;
@@ -141,7 +180,14 @@ void CompositeRow(const CompositeSetup& setup, int32_t pageRow, const int32_t* c
     e.mode = entry.mergeMode;
     e.opacity = entry.opacity;
     e.forceOpaque = k == 0 && list.bottomOpaque;
-    kEntryRows[size_t(BlendModeOf(entry.mergeMode))](e, setup, cols, n, acc);
+    const bool plain = e.maskRow == nullptr && e.paintRow == nullptr && !e.forceOpaque &&
+                       e.mode < core::kFirstAlphaMode;
+    const EntryRows& fns = kEntryRows[size_t(BlendModeOf(entry.mergeMode))];
+    rows[k] = plain ? fns.plain : fns.general;
+  }
+  for (int32_t t0 = 0; t0 < n; t0 += kTileColumns) {
+    const int32_t tn = std::min(kTileColumns, n - t0);
+    for (int32_t k = 0; k < list.count; ++k) rows[k](views[k], setup, cols + t0, tn, acc + t0);
   }
 }
 
