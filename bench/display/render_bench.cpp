@@ -15,7 +15,7 @@
 #include "core/engine_state.h"
 #include "corvane.h"
 
-#if CORVANE_HAVE_PIXMAN
+#if CORVANE_BENCH_PIXMAN
 #include <pixman.h>
 #endif
 
@@ -59,7 +59,7 @@ Page& ThePage() {
   return page;
 }
 
-#if CORVANE_HAVE_PIXMAN
+#if CORVANE_BENCH_PIXMAN
 struct PixmanPipeline {
   PixmanPipeline() : base(size_t(kPage) * kPage, 0xFFFFFFFFu), work(base.size()) {
     out.resize(size_t(kPage) * kPage * 3);
@@ -141,7 +141,7 @@ void BM_Render(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * int64_t(view) * view);
   CRV_SetThreadCount(0);
-#if CORVANE_HAVE_PIXMAN
+#if CORVANE_BENCH_PIXMAN
   // Above 1: faster than the pixman pipeline on the whole page.
   state.counters["pixman_over_this"] =
       benchmark::Counter(PixmanSeconds() * double(state.iterations()), benchmark::Counter::kIsRate);
