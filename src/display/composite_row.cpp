@@ -6,6 +6,7 @@
 #include "compositing/blend_kernels.h"
 #include "compositing/fixed_point.h"
 #include "compositing/pixel_pipeline.h"
+#include "compositing/unit_tables.h"
 #include "core/merge_modes.h"
 
 namespace crv::display {
@@ -39,27 +40,13 @@ void TakeExact(Accumulator& acc, uint32_t r, uint32_t g, uint32_t b, uint32_t a)
   acc.exact[3] = uint16_t(a);
 }
 
-// sa = a / 65535 and the premultiply factor sa / 65280 of the last alpha
-// seen: layers are mostly runs of one alpha, so the divisions are shared.
-struct AlphaFactors {
-  uint32_t a = 0;
-  double sa = 0.0;
-  double ks = 0.0;
-  void Set(uint32_t alpha) {
-    if (alpha == a) return;
-    a = alpha;
-    sa = compositing::AlphaUnit(alpha);
-    ks = compositing::PremultiplyFactor(sa);
-  }
-};
-
 // The layer pixel (R, G, B, A) onto the accumulator with the blend of kMode:
 // an empty accumulator takes the pixel (or stays empty for the modes that
 // need a destination); an opaque Normal pixel replaces it; anything else
 // blends in floating point: na = da + sa (1 - da), colour = R / na.
 template <int32_t kMode>
 [[gnu::always_inline]] inline void Accumulate(Accumulator& acc, uint32_t r, uint32_t g, uint32_t b,
-                                              uint32_t a, AlphaFactors& f) {
+                                              uint32_t a) {
   using K = typename compositing::KernelOf<kMode>::type;
   const bool empty = acc.isExact ? acc.exact[3] == 0 : acc.alpha == 0.0;
   if (empty) {
@@ -71,15 +58,14 @@ template <int32_t kMode>
   }
   if (kMode == core::MERGE_NORMAL && a >= kOpaqueFrom) return TakeExact(acc, r, g, b, kFullAlpha);
   if (acc.isExact) {
-    for (int c = 0; c < 3; ++c) acc.colour[c] = double(acc.exact[c]) / double(kFullColour);
-    acc.alpha = compositing::AlphaUnit(acc.exact[3]);
+    for (int c = 0; c < 3; ++c) acc.colour[c] = compositing::kUnits.colour[acc.exact[c]];
+    acc.alpha = compositing::kUnits.alpha[acc.exact[3]];
     acc.isExact = false;
   }
-  f.Set(a);
   compositing::BlendInput in;
-  in.sa = f.sa;
+  in.sa = compositing::kUnits.alpha[a & 0xFFFF];
   in.da = acc.alpha;
-  in.S[0] = r * f.ks, in.S[1] = g * f.ks, in.S[2] = b * f.ks;
+  compositing::Premultiply3(in.S, r, g, b, a, in.sa);
   for (int c = 0; c < 3; ++c) in.D[c] = acc.colour[c] * in.da;
   in.src[0] = r, in.src[1] = g, in.src[2] = b;
   double R[3], ra;
@@ -103,7 +89,6 @@ void EntryRow(const EntryView& e, const CompositeSetup& setup, const int32_t* co
   const bool colourMode = e.mode <= 31;
   const bool shapes = e.mode > core::kFirstAlphaMode && e.mode <= core::kMaxMergeMode;
   const PaintFold& paint = setup.paint;
-  AlphaFactors factors;
   for (int32_t i = 0; i < n; ++i) {
     const uint16_t* p = e.row + int64_t(cols[i]) * 4;
     uint32_t r = p[0], g = p[1], b = p[2], a = p[3];
@@ -128,7 +113,7 @@ void EntryRow(const EntryView& e, const CompositeSetup& setup, const int32_t* co
       if (shapes) compositing::ShapeAlphaMode(e.mode, r, g, b, a, setup.alphaParams);
     }
     a = compositing::ApplyOpacity(a, e.opacity);
-    Accumulate<kMode>(acc[i], r, g, b, a, factors);
+    Accumulate<kMode>(acc[i], r, g, b, a);
   }
 }
 
