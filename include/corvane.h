@@ -99,6 +99,10 @@ CRV_API void        CRV_RGBToRGBA(uint8_t* dstRGBA32, int32_t width, int32_t hei
 CRV_API void        CRV_RGBAToRGB(uint8_t* dstRGB24, int32_t width, int32_t height, const uint8_t* srcRGBA32); /* copies R, G, B */
 CRV_API void        CRV_RGBToRGBAlpha(uint8_t* dstRGBA32, int32_t width, int32_t height, const uint8_t* srcRGB24); /* destination alpha := (R + G + B) / 3 */
 CRV_API void        CRV_RGBAlphaToRGB(uint8_t* dstRGB24, int32_t width, int32_t height, const uint8_t* srcRGBA32); /* R = G = B := source alpha */
+/* Run-length lines: records {count 1..255, R, G, B, A} or {count 1..255, grey}, high bytes
+ * only. The decoders take no source length: the host's buffer must hold 5 x pixelCount
+ * (grey: 2 x count) bytes, and no more is ever read. A record of count 0 ends the line,
+ * a run past the line is cut at its end; nothing is written outside the line. */
 CRV_API int32_t     CRV_RLECompressRGBA64ToRGBA32(const uint16_t* src, uint8_t* dst, int32_t pixelCount); /* run-length line (dst >= 5 x pixelCount bytes); byte count */
 CRV_API void        CRV_RLEUncompressRGBA32ToRGBA64(const uint8_t* src, uint16_t* dst, int32_t pixelCount); /* decodes a line; reads at most 5 x pixelCount bytes */
 CRV_API int32_t     CRV_RLECompressG16ToG8(const uint16_t* src, uint8_t* dst, int32_t count); /* grey run-length line (dst >= 2 x count bytes); byte count */
@@ -204,7 +208,7 @@ CRV_API void        CRV_ResumeUndo(void);                                       
 CRV_API void        CRV_InvalidateDirtyUndoCanvas(void);                          /* dirty rectangle := whole page */
 CRV_API int32_t     CRV_GetTotalUndoMemory(void);                                 /* the budget in megabytes */
 CRV_API int32_t     CRV_GetCurrentUndoMemory(void);                               /* megabytes held by the history */
-CRV_API int32_t     CRV_StartFade(void);                                          /* re-applies the last undone step's pixels */
+CRV_API int32_t     CRV_StartFade(void);                                          /* applies the next undo step's pixels without counting it */
 CRV_API void        CRV_UpdateFade(int32_t value);                                /* does nothing */
 CRV_API void        CRV_EndFade(void);                                            /* does nothing */
 
@@ -253,14 +257,50 @@ CRV_API int32_t     CRV_SetWindowRedraw(void* window, int32_t redraw);          
 CRV_API int32_t     CRV_RedrawWindow(void* window);                               /* X window id: exposes it and its children; 1 when sent */
 
 /* ---- Processing buffers and geometry ------------------------------------ */
+CRV_API void        CRV_IPLInit(int32_t reserved);                                         /* starts the imaging libraries (the wand environment) */
+CRV_API void        CRV_IPLExit(void);                                                     /* imaging shutdown; the wand environment ends with the library */
+CRV_API void        CRV_IPLAllocSrcBuffer32(void);                                         /* (re)allocates IPLSrcBuffer32 and refills it from the current layer */
+CRV_API void        CRV_IPLFreeSrcBuffer32(void);                                          /* frees IPLSrcBuffer32 */
+CRV_API void        CRV_IPLUpdateSrcBuffer32(void);                                        /* refills IPLSrcBuffer32 from the current layer when present */
+CRV_API void        CRV_IPLSetSrcBuffer32(const uint8_t* image);                           /* copies a page-sized RGBA32 image into IPLSrcBuffer32 */
+CRV_API void        CRV_ApplyMaskToAlpha_IPLSrcRGBA(void);                                 /* scales IPLSrcBuffer32's alpha by the enabled mask */
+CRV_API void        CRV_IPLAllocDstBuffer32(void);                                         /* (re)allocates IPLDstBuffer32, contents kept when the size matches */
+CRV_API void        CRV_IPLSetDstBuffer32(const uint8_t* image);                           /* copies a page-sized RGBA32 image into IPLDstBuffer32 */
+CRV_API void        CRV_IPLFreeDstBuffer32(void);                                          /* frees IPLDstBuffer32 */
+CRV_API void        CRV_IPLAllocSrcBuffer24(void);                                         /* (re)allocates IPLSrcBuffer24 and refills it as RGB24 */
+CRV_API void        CRV_IPLFreeSrcBuffer24(void);                                          /* frees IPLSrcBuffer24 */
+CRV_API void        CRV_IPLAllocDstBuffer24(void);                                         /* (re)allocates IPLDstBuffer24 */
+CRV_API void        CRV_IPLFreeDstBuffer24(void);                                          /* frees IPLDstBuffer24 */
+CRV_API void        CRV_ToolAllocSrcBuffer32(void);                                        /* (re)allocates ToolSrcBuffer32 and refills it from the current layer */
+CRV_API void        CRV_ToolFreeSrcBuffer32(void);                                         /* frees ToolSrcBuffer32 */
+CRV_API void        CRV_ToolAllocDstBuffer32(void);                                        /* (re)allocates ToolDstBuffer32 */
+CRV_API void        CRV_ToolFreeDstBuffer32(void);                                         /* frees ToolDstBuffer32 */
+CRV_API void        CRV_IPLAllocWrkBuffer(int32_t index);                                  /* (re)allocates work buffer 0..3 */
+CRV_API void        CRV_IPLFreeWrkBuffer32(int32_t index);                                 /* frees work buffer 0..3 */
+CRV_API void        CRV_IPLFreeAllWrkBuffer32(void);                                       /* frees work buffers 0..3 */
+CRV_API void        CRV_IPLResize(int32_t newWidth, int32_t newHeight, const char* filterName); /* resamples layers 1..top to the new size */
+CRV_API void        CRV_IPLResizePage(int32_t newWidth, int32_t newHeight, const char* anchor, int32_t r, int32_t g, int32_t b); /* canvas resize at an anchor, new border filled */
+CRV_API void        CRV_IPLSeamCarvingRGBA(int32_t newWidth, int32_t newHeight, int32_t reserved); /* content-aware width change; the mask protects */
+CRV_API void        CRV_IPLCrop(int32_t left, int32_t top, int32_t right, int32_t bottom); /* crops layers to the rectangle (clipped to the page) */
+CRV_API void        CRV_IPLRotateLeft(void);                                               /* quarter turn anticlockwise of every layer */
+CRV_API void        CRV_IPLRotateRight(void);                                              /* quarter turn clockwise of every layer */
+CRV_API void        CRV_IPLFlipHorizontal(void);                                           /* mirrors every layer left to right */
+CRV_API void        CRV_IPLFlipVertical(void);                                             /* mirrors every layer top to bottom */
 
 /* ---- Native filters and filter adjustments ------------------------------ */
+CRV_API void        CRV_AdjustRGBA32PreFilter(uint8_t* buffer, int32_t width, int32_t height); /* premultiplies alpha 1..254 */
+CRV_API void        CRV_AdjustRGBA32PostFilter(uint8_t* buffer, int32_t width, int32_t height); /* un-premultiplies; alpha 254 becomes 255 */
+CRV_API void        CRV_AdjustRGBA64PreFilter(uint16_t* buffer, int32_t width, int32_t height); /* premultiplies 16-bit pixels */
+CRV_API void        CRV_AdjustRGBA64PostFilter(uint16_t* buffer, int32_t width, int32_t height); /* un-premultiplies 16-bit pixels */
+CRV_API void        CRV_AdjustRGBA32ForAlphaComp(int32_t flag, uint8_t* buffer);           /* un-premultiplies a page-sized buffer when flag is set */
+CRV_API void        CRV_AdjustRGBA32ByMaskAndTexture(uint8_t* buffer, int32_t width, int32_t height); /* scales alpha by the selection weight */
+CRV_API void        CRV_AdjustRGBA32RectByMaskAndTexture(uint8_t* buffer, int32_t left, int32_t top, int32_t width, int32_t height); /* the same for a buffer placed at (left, top) */
 
 /* ---- Image files and the import buffer ---------------------------------- */
 
 /* ---- Extensions (not in the original interface) ------------------------- */
 CRV_API int32_t     CRV_GetVersion(void);                                         /* MAJOR * 10000 + MINOR * 100 + PATCH */
-CRV_API void        CRV_SetThreadCount(int32_t threads);                          /* threads for row loops, caller included; 0 = all cores */
+CRV_API void        CRV_SetThreadCount(int32_t threads);                          /* threads for row loops, caller included; 0 = all usable cores */
 CRV_API int32_t     CRV_GetThreadCount(void);                                     /* threads row loops use */
 
 #ifdef __cplusplus

@@ -13,7 +13,7 @@ packages=(
   libopencv-imgproc-dev libopencv-photo-dev
   liblua5.1-0-dev
   libx11-dev libxrandr-dev libxcb1-dev libxcb-randr0-dev xvfb x11-utils
-  libpixman-1-dev libmypaint-dev
+  libpixman-1-dev
   pngcheck fonts-dejavu-core
 )
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "core/engine_state.h"
 #include "core/errors.h"
@@ -12,9 +13,14 @@
 namespace crv::core {
 namespace {
 
-void* TryAlloc(size_t bytes) {
-  AllocFailHook hook = Engine().core.allocFailHook;
-  if (hook != nullptr && hook(bytes)) return nullptr;
+// One attempt; a failure of any kind (null or an exception) counts as null.
+void* TryAlloc(size_t bytes) noexcept {
+  try {
+    const AllocFailHook& hook = Engine().core.allocFailHook;
+    if (hook && hook(bytes)) return nullptr;
+  } catch (...) {
+    return nullptr;
+  }
   return std::malloc(bytes == 0 ? 1 : bytes);
 }
 
@@ -25,7 +31,8 @@ void* AllocGivingUpHistory(int64_t bytes) {
   for (;;) {
     if (void* p = TryAlloc(static_cast<size_t>(bytes))) return p;
     if (!history::CanUndo() && Engine().history.redoCount == 0) return nullptr;
-    // A request below one kilobyte still asks for one, so a round frees a record.
+    // A request below one kilobyte still asks for one, so a round frees a
+    // record; a round that frees nothing (only masks left) ends the loop.
     int64_t kb = bytes >> 10;
     int32_t request = static_cast<int32_t>(kb < 1 ? 1 : kb > INT32_MAX ? INT32_MAX : kb);
     if (history::ReduceUndo(request).recordsFreed == 0) return nullptr;
@@ -67,6 +74,6 @@ void* AllocOrNull(size_t bytes) { return TryAlloc(bytes); }
 
 void FreeBlock(void* p) { std::free(p); }
 
-void SetAllocFailHook(AllocFailHook hook) { Engine().core.allocFailHook = hook; }
+void SetAllocFailHook(AllocFailHook hook) { Engine().core.allocFailHook = std::move(hook); }
 
 }  // namespace crv::core

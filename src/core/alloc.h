@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace crv::core {
 
@@ -21,8 +22,9 @@ void* AllocWithUndoReduce(int64_t n);
 void* AllocOrNull(size_t bytes);
 void FreeBlock(void* p);
 
-// Test hook: when set and it returns true for a request, that request fails.
-using AllocFailHook = bool (*)(size_t bytes);
+// Test hook: when set and it returns true for a request, that request fails
+// (the engine's allocators only; the heap itself is untouched). Empty clears it.
+using AllocFailHook = std::function<bool(size_t bytes)>;
 void SetAllocFailHook(AllocFailHook hook);
 
 }  // namespace crv::core

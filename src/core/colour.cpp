@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <vector>
+#include <memory>
 
 #include "core/engine_state.h"
+#include "core/row_pool.h"
 
 namespace crv::core {
 namespace {
@@ -264,19 +265,38 @@ void CMYKToRGB(double c, double m, double y, double k, uint8_t& r, uint8_t& g, u
 
 // One pass marks every triple in a 2^24-bit set indexed R + 256 G + 65536 B;
 // the first clear bit in index order is the first unused triple in the order
-// B outer, G inner, R innermost.
+// B outer, G inner, R innermost. Large buffers are marked in parts, each into
+// its own set (2 MB, so the scattered bit writes stay in cache), then OR-ed.
 int32_t FindUnusedColour(const uint8_t* rgba32, int64_t pixelCount) {
   if (rgba32 == nullptr) return 0;
-  constexpr size_t kWords = (size_t(1) << 24) / 64;
-  std::vector<uint64_t> used(kWords, 0);
-  for (int64_t i = 0; i < pixelCount; ++i) {
-    const uint8_t* p = rgba32 + i * 4;
-    uint32_t key = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
-    used[key >> 6] |= uint64_t(1) << (key & 63);
-  }
-  for (size_t w = 0; w < kWords; ++w) {
-    if (used[w] != ~uint64_t(0)) return int32_t(w * 64 + size_t(std::countr_one(used[w])));
-  }
+  constexpr int64_t kWords = (int64_t(1) << 24) / 64;
+  constexpr int64_t kPartPixels = int64_t(1) << 20;
+  pixelCount = std::max<int64_t>(pixelCount, 0);
+  const int32_t parts =
+      int32_t(std::clamp<int64_t>(pixelCount / kPartPixels, 1, Engine().core.pool.ThreadCount()));
+  // Left uninitialised here: each part clears its own set on its own thread.
+  std::unique_ptr<uint64_t[]> sets(new uint64_t[size_t(parts * kWords)]);
+  // Runs on the row pool: part p writes only its own set sets[p * kWords ...].
+  ParallelRows(parts, 1, [&](int32_t p0, int32_t p1) {
+    for (int32_t p = p0; p < p1; ++p) {
+      uint64_t* used = sets.get() + p * kWords;
+      std::fill_n(used, kWords, 0);
+      const int64_t end = pixelCount * (p + 1) / parts;
+      for (int64_t i = pixelCount * p / parts; i < end; ++i) {
+        const uint8_t* px = rgba32 + i * 4;
+        const uint32_t key = uint32_t(px[0]) | uint32_t(px[1]) << 8 | uint32_t(px[2]) << 16;
+        used[key >> 6] |= uint64_t(1) << (key & 63);
+      }
+    }
+  });
+  // Runs on the row pool: block b writes only words [b * kBlock, (b + 1) * kBlock) of set 0.
+  constexpr int64_t kBlock = 4096;
+  ParallelRows(int32_t(kWords / kBlock), 4, [&](int32_t b0, int32_t b1) {
+    for (int64_t w = b0 * kBlock; w < b1 * kBlock; ++w)
+      for (int32_t p = 1; p < parts; ++p) sets[w] |= sets[p * kWords + w];
+  });
+  for (int64_t w = 0; w < kWords; ++w)
+    if (sets[w] != ~uint64_t(0)) return int32_t(w * 64 + std::countr_one(sets[w]));
   return 256;
 }
 

@@ -48,7 +48,7 @@ struct CoreState {
 
   // Services.
   RowPool pool;
-  AllocFailHook allocFailHook = nullptr;
+  AllocFailHook allocFailHook;
 };
 
 }  // namespace crv::core

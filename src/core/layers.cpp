@@ -9,6 +9,7 @@
 #include "core/engine_state.h"
 #include "core/merge_modes.h"
 #include "core/pixel.h"
+#include "core/rect_copy.h"
 #include "core/row_pool.h"
 #include "history/undo.h"
 
@@ -17,29 +18,19 @@ namespace {
 
 CoreState& C() { return Engine().core; }
 
+// The texture builder records its own failure and does not end the caller.
+void BuildTextureFrom(int32_t index) {
+  RunCatching("CreateTexture Excpt", [&] { brush::CreateTexture(index); });
+}
+
 int64_t PagePixels() { return int64_t(C().pageWidth) * C().pageHeight; }
 
 bool IsPageSized(const LayerSlot& s) {
   return s.pixels != nullptr && s.width == C().pageWidth && s.height == C().pageHeight;
 }
 
-// Fills n 16-bit units with one value over the row pool (page-sized fills).
-void FillUnits(uint16_t* dst, int64_t n, uint16_t value) {
-  constexpr int64_t kBlock = 1 << 16;
-  const int64_t blocks = (n + kBlock - 1) / kBlock;
-  ParallelRows(static_cast<int32_t>(blocks), 16, [&](int32_t b0, int32_t b1) {
-    int64_t begin = b0 * kBlock, end = std::min(n, b1 * kBlock);
-    std::fill(dst + begin, dst + end, value);
-  });
-}
-
 void CopyUnits(uint16_t* dst, const uint16_t* src, int64_t n) {
-  constexpr int64_t kBlock = 1 << 16;
-  const int64_t blocks = (n + kBlock - 1) / kBlock;
-  ParallelRows(static_cast<int32_t>(blocks), 16, [&](int32_t b0, int32_t b1) {
-    int64_t begin = b0 * kBlock, end = std::min(n, b1 * kBlock);
-    std::memcpy(dst + begin, src + begin, size_t(end - begin) * 2);
-  });
+  CopyBytesParallel(dst, src, n * 2);
 }
 
 void StoreModeName(LayerSlot& s, const char* name) {
@@ -49,12 +40,15 @@ void StoreModeName(LayerSlot& s, const char* name) {
 
 }  // namespace
 
+// opacity = trunc(percent * 2.56), kept in 0..256 so ((opacity + 1) * a) >> 8
+// stays within 16 bits downstream.
 uint16_t OpacityFromPercent(int32_t percent) {
-  return static_cast<uint16_t>(std::clamp(static_cast<int32_t>(percent * 2.56), 0, 256));
+  return static_cast<uint16_t>(std::clamp(percent, 0, 100) * 2.56);
 }
 
+// strength = trunc(percent * 2.559), 0..255.
 uint16_t StrengthFromPercent(int32_t percent) {
-  return static_cast<uint16_t>(std::clamp(static_cast<int32_t>(percent * 2.559), 0, 255));
+  return static_cast<uint16_t>(std::clamp(percent, 0, 100) * 2.559);
 }
 
 LayerSlot* Slot(int32_t index) {
@@ -94,7 +88,8 @@ bool CreateLayer(int32_t index, int32_t width, int32_t height) {
     s->pixels = x_NewShortUndoReduce(units);
     if (s->pixels == nullptr) return false;
   }
-  FillUnits(s->pixels, units, index == BASE_LAYER ? 0xFFFF : 0);
+  // The background is opaque white (0xFF bytes), every other slot transparent black.
+  FillBytesParallel(s->pixels, index == BASE_LAYER ? 0xFF : 0, units * 2);
   return true;
 }
 
@@ -119,15 +114,16 @@ void SetLayer(int32_t index) {
   LayerSlot* previous = Slot(C().currentLayerIndex);
   if (index != C().currentLayerIndex && C().currentLayer != nullptr && previous != nullptr &&
       previous->visible && previous->mergeMode == MERGE_TEXTURIZE3)
-    brush::CreateTexture(C().currentLayerIndex);
+    BuildTextureFrom(C().currentLayerIndex);
   C().currentLayer = s;
   C().currentLayerIndex = index;
   history::SaveUndoBackBuffer(index);
 }
 
 int32_t GetLayerCount() {
-  return static_cast<int32_t>(std::count_if(std::begin(C().layers), std::end(C().layers),
-                                            [](const LayerSlot& s) { return s.pixels != nullptr; }));
+  return static_cast<int32_t>(
+      std::count_if(std::begin(C().layers), std::end(C().layers),
+                    [](const LayerSlot& s) { return s.pixels != nullptr; }));
 }
 
 void RecomputeTopLayerIndex() {
@@ -153,11 +149,13 @@ void SetLayerOptions(int32_t index, int32_t visible, int32_t alphaLocked, int32_
   s->mergeMode = MergeModeFromName(modeName);
   RecomputeTopLayerIndex();
   if (index != C().currentLayerIndex && s->visible && s->mergeMode == MERGE_TEXTURIZE3)
-    brush::CreateTexture(index);
+    BuildTextureFrom(index);
 }
 
+// trunc(percent * 0.01 * 65535.0) kept as its low 16 bits (50 gives 32767).
 void SetAlphaLayerOpacity(int32_t percent) {
-  C().alphaLayerOpacity = static_cast<uint16_t>(static_cast<int32_t>(percent * 0.01 * 65535.0));
+  const auto value = static_cast<int64_t>(percent * 0.01 * 65535.0);
+  C().alphaLayerOpacity = static_cast<uint16_t>(value);
 }
 
 void GetLayerData(void* dst, int32_t index) {
@@ -181,7 +179,8 @@ void CopyLayerData(int32_t from, int32_t to) {
 
 int32_t IsLayerTransparent(int32_t index) {
   LayerSlot* s = Slot(index);
-  if (s == nullptr || s->pixels == nullptr) return 1;
+  if (s == nullptr) return 0;
+  // A slot still of the previous page size is skipped like an empty one.
   if (!IsPageSized(*s)) return 1;
   const int64_t n = PagePixels();
   for (int64_t i = 0; i < n; ++i)
@@ -271,18 +270,19 @@ int32_t CreatePaintLayer(int32_t opacityPercent, int32_t strengthPercent, const 
 void ClearPaintLayer() {
   LayerSlot& p = C().paintLayer;
   if (p.pixels == nullptr) return;
-  FillUnits(p.pixels, int64_t(p.width) * p.height * 4, 0);
+  FillBytesParallel(p.pixels, 0, int64_t(p.width) * p.height * 8);
   ResetPaintLayerExtents();
 }
 
 void ClearPaintLayer_old() {
   LayerSlot& p = C().paintLayer;
   if (p.pixels == nullptr) return;
-  FillUnits(p.pixels, int64_t(p.width) * p.height * 4, 0xFFFF);
+  FillBytesParallel(p.pixels, 0xFF, int64_t(p.width) * p.height * 8);
   const int32_t left = std::max(p.left, 0), top = std::max(p.top, 0);
   const int32_t right = std::min(p.right, p.width), bottom = std::min(p.bottom, p.height);
   for (int32_t y = top; y < bottom; ++y)
-    for (int32_t x = left; x < right; ++x) std::fill_n(p.pixels + (int64_t(y) * p.width + x) * 4, 4, 0);
+    for (int32_t x = left; x < right; ++x)
+      std::fill_n(p.pixels + (int64_t(y) * p.width + x) * 4, 4, 0);
   ResetPaintLayerExtents();
 }
 

@@ -12,6 +12,7 @@
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "core/layers.h"
+#include "core/rect_copy.h"
 #include "core/rng.h"
 #include "history/undo.h"
 
@@ -28,9 +29,10 @@ void StoreGeometry(void* hostWindow, int32_t width, int32_t height, int32_t maxB
   c.pageWidth = ClampSide(width);
   c.pageHeight = ClampSide(height);
   c.pageRowStride = c.pageWidth * 4;
-  // A negative brush size would make every brush buffer meaningless.
+  // A negative brush size would make every brush buffer meaningless. A size
+  // too large for its row stride fails later, when its buffers are requested.
   c.maxBrushSize = std::max(maxBrushSize, 0);
-  c.brushRowStride = c.maxBrushSize * 4;
+  c.brushRowStride = static_cast<int32_t>(int64_t(c.maxBrushSize) * 4);
   display::DisplayState& view = Engine().display;
   view.viewScaleInt = 1;
   view.viewScaleFloat = 1.0f;
@@ -71,16 +73,21 @@ void FreeMask() {
 void AllocatePageBuffers() {
   CoreState& c = C();
   brush::BrushState& b = Engine().brush;
+  // Byte counts beyond 32 bits are refused like a failed allocation, and a
+  // failed page buffer ends the call: the buffers obtained before it stay.
   const int64_t patternBytes = Squared(int64_t(c.maxBrushSize) + 25);
   if (patternBytes > INT32_MAX) throw std::bad_alloc();
-  for (uint8_t*& pattern : b.gritPatterns) pattern = x_NewCharUndoReduce(patternBytes);
+  for (uint8_t*& pattern : b.gritPatterns) {
+    pattern = x_NewCharUndoReduce(patternBytes);
+    if (pattern == nullptr) throw std::bad_alloc();
+  }
   b.tipBuffer = static_cast<uint16_t*>(AllocPageBuffer(Squared(c.maxBrushSize) * 2));
   RunCatching("SetBlendBufferCount Excpt", [] { brush::SetBlendBufferCount(1); });
 
   mask::MaskState& m = Engine().mask;
   const int64_t pixels = int64_t(c.pageWidth) * c.pageHeight;
   m.mask = static_cast<uint16_t*>(AllocPageBuffer(pixels * 2));
-  std::memset(m.mask, 0xFF, size_t(pixels) * 2);
+  FillBytesParallel(m.mask, 0xFF, pixels * 2);
   m.maskRowStride = c.pageWidth * 2;
   m.maskEnabled = 1;
   Engine().compositing.tracingMode = 0;
@@ -117,6 +124,9 @@ void CreateImage(void* hostWindow, int32_t width, int32_t height, int32_t maxBru
   C().currentLayer = nullptr;
   C().currentLayerIndex = 0;
   C().traceSource = &C().layers[TRACE_LAYER];
+  // A second CreateImage without DeleteImage would otherwise leak the first
+  // page's buffers; with no page this frees nothing.
+  FreePageBuffers();
   AllocatePageBuffers();
   FreeProcessingBuffers();
 }

@@ -1,5 +1,7 @@
 #include "core/row_pool.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -9,7 +11,14 @@
 namespace crv::core {
 namespace {
 thread_local bool tInsideJob = false;
+
+// The processors this process may run on: more threads than that only queue.
+int32_t UsableProcessors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
 }
+}  // namespace
 
 RowPool::~RowPool() { StopWorkers(); }
 
@@ -22,7 +31,8 @@ void RowPool::SetThreadCount(int32_t n) {
 int32_t RowPool::ThreadCount() const {
   std::lock_guard lock(mutex_);
   if (requested_ > 0) return requested_;
-  return static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+  static const int32_t usable = UsableProcessors();
+  return usable;
 }
 
 void RowPool::StopWorkers() {
@@ -64,7 +74,10 @@ void RowPool::RunBands() {
     }
     tInsideJob = false;
     std::lock_guard lock(mutex_);
-    if (failure && !error_) error_ = failure;
+    if (failure) {
+      if (!error_) error_ = failure;
+      nextRow_ = rows_;  // the job has failed: no further bands start
+    }
     if (--busy_ == 0 && nextRow_ >= rows_) done_.notify_all();
   }
 }

@@ -69,7 +69,8 @@ int32_t RGBA64RectToRGBA32(const uint16_t* src, int32_t x, int32_t y, int32_t wi
 // The same into packed RGB24, clamped at 0 but not clipped to the page.
 int32_t RGBA64RectToRGBA24(const uint16_t* src, int32_t x, int32_t y, int32_t width, int32_t height,
                            int32_t srcRowPixels, uint8_t* dst);
-// height rows of width pixels from the start of src, written to dst at (x, y).
+// height rows of width pixels from the start of src, written to dst at (x, y);
+// what would land left of or above dst is skipped.
 int32_t GetRGBA32FromRGBA64Rect(uint8_t* dst, int32_t dstStride, const uint16_t* src,
                                 int32_t srcStrideBytes, int32_t x, int32_t y, int32_t width,
                                 int32_t height);

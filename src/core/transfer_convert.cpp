@@ -29,16 +29,20 @@ int32_t RectToPacked(const uint16_t* src, int32_t x, int32_t y, int32_t w, int32
   return 1;
 }
 
-// height rows of width pixels from src into dst at (x, y).
+// height rows of width pixels from src into dst at (x, y). Columns and rows
+// that would land left of or above dst are skipped.
 template <int kDstBytes, class Row>
 int32_t ToStrided(uint8_t* dst, int32_t dstStride, const uint16_t* src, int32_t srcStrideBytes,
                   int32_t x, int32_t y, int32_t width, int32_t height, Row row) {
   if (dst == nullptr || src == nullptr) return 0;
-  // Runs on the row pool: writes dst rows y + [y0, y1) only.
-  ForRows(height, width, [&](int32_t y0, int32_t y1) {
-    for (int32_t j = y0; j < y1; ++j)
-      row(RowAt(dst, dstStride, y + j) + int64_t(x) * kDstBytes, Row64(src, srcStrideBytes, j),
-          width);
+  const int64_t skipX = x < 0 ? -int64_t(x) : 0, skipY = y < 0 ? -int64_t(y) : 0;
+  const int64_t w = width - skipX, h = height - skipY;
+  if (w <= 0 || h <= 0) return 1;
+  // Runs on the row pool: writes dst rows y + skipY + [y0, y1) only.
+  ForRows(int32_t(h), int32_t(w), [&](int32_t y0, int32_t y1) {
+    for (int64_t j = skipY + y0; j < skipY + y1; ++j)
+      row(RowAt(dst, dstStride, y + j) + (x + skipX) * kDstBytes,
+          Row64(src, srcStrideBytes, j) + skipX * 4, w);
   });
   return 1;
 }

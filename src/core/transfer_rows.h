@@ -45,12 +45,10 @@ inline Selection CurrentSelection() {
 }
 
 // An 8-bit buffer row at y of a buffer with `stride` bytes between rows.
-inline const uint8_t* RowAt(const uint8_t* base, int32_t stride, int32_t y) {
-  return base + int64_t(y) * stride;
+inline const uint8_t* RowAt(const uint8_t* base, int64_t stride, int64_t y) {
+  return base + y * stride;
 }
-inline uint8_t* RowAt(uint8_t* base, int32_t stride, int32_t y) {
-  return base + int64_t(y) * stride;
-}
+inline uint8_t* RowAt(uint8_t* base, int64_t stride, int64_t y) { return base + y * stride; }
 
 // ---- Row converters (n pixels) ----------------------------------------------
 

@@ -29,7 +29,7 @@ struct HistoryState {
   int32_t undoMemoryUsed = 0;  // kilobytes
   int32_t undoBudget = 0;      // kilobytes
   uint8_t undoBudgetAuto = 0;
-  DirtyRect strokeDirtyRect;   // inclusive bounds
+  DirtyRect strokeDirtyRect;  // inclusive bounds
 };
 
 }  // namespace crv::history

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "core/alloc.h"
 #include "core/engine_state.h"
 #include "core/layers.h"
 #include "core/rect_copy.h"
+#include "core/row_pool.h"
 #include "platform/system/memory_status.h"
 
 namespace crv::history {
@@ -33,32 +35,57 @@ void ResetEntry(UndoEntry& e, uint8_t maskFlag) {
   e.left = e.top = e.right = e.bottom = 0;
 }
 
-// Frees both blocks with their accounting, then resets the record.
-void FreeEntry(UndoEntry& e) {
-  int64_t count = PixelCount(e);
-  if (e.pixels != nullptr) SubtractKb(PixelKb(count));
-  if (e.mask != nullptr) SubtractKb(MaskKb(count));
+// The kilobytes a record's blocks were accounted with when they were obtained.
+int32_t HeldKb(const UndoEntry& e) {
+  const int64_t count = PixelCount(e);
+  return (e.pixels != nullptr ? PixelKb(count) : 0) + (e.mask != nullptr ? MaskKb(count) : 0);
+}
+
+// Frees both blocks and their kilobytes, then resets the record (maskFlag
+// given). Returns the kilobytes given back.
+int32_t FreeEntry(UndoEntry& e, uint8_t maskFlag) {
+  const int32_t kb = HeldKb(e);
+  SubtractKb(kb);
   core::FreeBlock(e.pixels);
   core::FreeBlock(e.mask);
   e.pixels = nullptr;
   e.mask = nullptr;
-  ResetEntry(e, Engine().mask.maskEnabled);
+  ResetEntry(e, maskFlag);
+  return kb;
 }
+
+int32_t FreeEntry(UndoEntry& e) { return FreeEntry(e, Engine().mask.maskEnabled); }
 
 bool PageSized(const core::LayerSlot* slot) {
   return slot != nullptr && slot->pixels != nullptr && slot->width == C().pageWidth &&
          slot->height == C().pageHeight;
 }
 
-// The three copies that exchange a record with the current layer (or mask).
+// The three copies that exchange a record with the current layer (or mask):
+// image := block, block := back, back := image. Done row by row, so the third
+// copy reads a row still in cache; bands of rows run on the pool.
 void SwapBlock(UndoEntry& e, uint16_t* block, uint16_t* image, uint16_t* back, int32_t bpp) {
   if (block == nullptr || image == nullptr || back == nullptr) return;
-  int64_t rowBytes = int64_t(C().pageWidth) * bpp;
-  int64_t blockRow = int64_t(Width(e)) * bpp;
-  int32_t w = Width(e), h = Height(e);
-  core::CopyRect(image, rowBytes, e.left, e.top, block, blockRow, 0, 0, w, h, bpp);
-  core::CopyRect(block, blockRow, 0, 0, back, rowBytes, e.left, e.top, w, h, bpp);
-  core::CopyRect(back, rowBytes, e.left, e.top, image, rowBytes, e.left, e.top, w, h, bpp);
+  const int64_t pageRow = int64_t(C().pageWidth) * bpp;
+  const int32_t w = Width(e), h = Height(e);
+  const size_t rowBytes = size_t(w) * size_t(bpp);
+  auto* blockBytes = reinterpret_cast<uint8_t*>(block);
+  auto* imageBytes = reinterpret_cast<uint8_t*>(image) + e.top * pageRow + int64_t(e.left) * bpp;
+  auto* backBytes = reinterpret_cast<uint8_t*>(back) + e.top * pageRow + int64_t(e.left) * bpp;
+  const auto swapRows = [&](int32_t y0, int32_t y1) {
+    for (int64_t y = y0; y < y1; ++y) {
+      uint8_t* b = blockBytes + y * int64_t(rowBytes);
+      uint8_t* img = imageBytes + y * pageRow;
+      uint8_t* bk = backBytes + y * pageRow;
+      std::memcpy(img, b, rowBytes);
+      std::memcpy(b, bk, rowBytes);
+      std::memcpy(bk, img, rowBytes);
+    }
+  };
+  // Runs on the pool: each band writes rows [y0, y1) of the block, the image
+  // and the back buffer only.
+  const int32_t minRows = static_cast<int32_t>(std::max<size_t>(1, (size_t(1) << 18) / rowBytes));
+  core::ParallelRows(h, minRows, swapRows);
 }
 
 bool RecordFitsPage(const UndoEntry& e) {
@@ -66,24 +93,27 @@ bool RecordFitsPage(const UndoEntry& e) {
          e.right < C().pageWidth && e.bottom < C().pageHeight;
 }
 
-// Makes the record's layer current; false when that is not possible.
+// Makes record r's layer current. False when the record cannot be applied:
+// its rectangle is off the page, or it holds pixels and its layer cannot be
+// made current at page size (then nothing may be written).
 bool SelectRecordLayer(int32_t r) {
-  int32_t layer = H().undoLayers[r];
+  const UndoEntry& e = H().undoEntries[r];
+  if (!RecordFitsPage(e)) return false;
+  const int32_t layer = H().undoLayers[r];
   if (layer != C().currentLayerIndex) core::SetLayer(layer);
+  if (e.pixels == nullptr) return true;
   return C().currentLayerIndex == layer && PageSized(C().currentLayer);
 }
 
 void ExchangeRecord(UndoEntry& e, bool withMask) {
-  if (!RecordFitsPage(e)) return;
-  SwapBlock(e, e.pixels, C().currentLayer->pixels, H().backBuffer.pixels, 8);
+  if (e.pixels != nullptr)
+    SwapBlock(e, e.pixels, C().currentLayer->pixels, H().backBuffer.pixels, 8);
   if (withMask) SwapBlock(e, e.mask, Engine().mask.mask, H().backBuffer.mask, 2);
 }
 
 }  // namespace
 
-void ResetDirtyRect() {
-  H().strokeDirtyRect = {C().pageWidth - 1, C().pageHeight - 1, 0, 0};
-}
+void ResetDirtyRect() { H().strokeDirtyRect = {C().pageWidth - 1, C().pageHeight - 1, 0, 0}; }
 
 void WidenDirtyRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   DirtyRect& d = H().strokeDirtyRect;
@@ -110,12 +140,16 @@ void UndoBudget(bool excludeHistory) {
   h.undoBudget = static_cast<int32_t>(std::min(kb, double(INT32_MAX)));
 }
 
-void RemoveAbandonedUndo() {
+int32_t RemoveAbandonedUndo() {
   HistoryState& h = H();
-  int32_t redo = h.redoCount;
-  if (redo <= 0) return;
-  int32_t levels = std::min(h.undoLevels, kUndoEntries);
-  for (int32_t i = 0; i < redo && i < kUndoEntries; ++i) FreeEntry(h.undoEntries[i]);
+  const int32_t redo = h.redoCount;
+  if (redo <= 0) return 0;
+  const int32_t levels = std::min(h.undoLevels, kUndoEntries);
+  int32_t freed = 0;
+  for (int32_t i = 0; i < redo && i < kUndoEntries; ++i) {
+    freed += HoldsBlock(h.undoEntries[i]) ? 1 : 0;
+    FreeEntry(h.undoEntries[i]);
+  }
   for (int32_t i = redo; i < levels; ++i) {
     std::swap(h.undoEntries[i - redo], h.undoEntries[i]);
     h.undoLayers[i - redo] = h.undoLayers[i];
@@ -126,6 +160,7 @@ void RemoveAbandonedUndo() {
     h.undoLayers[i] = 0;
   }
   h.redoCount = 0;
+  return freed;
 }
 
 void SaveUndoBackBuffer(int32_t layer) {
@@ -133,16 +168,20 @@ void SaveUndoBackBuffer(int32_t layer) {
   if (h.undoPaused) return;
   if (layer < 0 || layer >= core::kLayerSlots) return;
   const core::LayerSlot& slot = C().layers[layer];
-  int64_t count = int64_t(C().pageWidth) * C().pageHeight;
+  const int64_t count = int64_t(C().pageWidth) * C().pageHeight;
   if (h.backBuffer.pixels != nullptr && PageSized(&slot))
-    std::copy_n(slot.pixels, count * 4, h.backBuffer.pixels);
+    core::CopyBytesParallel(h.backBuffer.pixels, slot.pixels, count * 8);
   if (h.backBuffer.mask != nullptr && Engine().mask.mask != nullptr)
-    std::copy_n(Engine().mask.mask, count, h.backBuffer.mask);
+    core::CopyBytesParallel(h.backBuffer.mask, Engine().mask.mask, count * 2);
 }
 
 void SaveUndoBuffer(bool savePixels, bool saveMask) {
   HistoryState& h = H();
   if (h.undoPaused) return;
+  // Pixels are recorded only from an existing back buffer of a current layer
+  // at page size: a record that no undo could apply would block the history.
+  savePixels = savePixels && h.backBuffer.pixels != nullptr && PageSized(C().currentLayer);
+  saveMask = saveMask && h.backBuffer.mask != nullptr;
   const int32_t pageW = C().pageWidth, pageH = C().pageHeight;
   DirtyRect r = h.strokeDirtyRect;
   r.left = std::max(r.left, 0);
@@ -194,12 +233,12 @@ void SaveUndoBuffer(bool savePixels, bool saveMask) {
     e.right = r.right;
     e.bottom = r.bottom;
     h.undoLayers[0] = C().currentLayerIndex;
-    if (pixels && h.backBuffer.pixels)
-      core::CopyRect(pixels, int64_t(w) * 8, 0, 0, h.backBuffer.pixels, pageRow8, r.left, r.top,
-                     w, hgt, 8);
-    if (mask && h.backBuffer.mask)
-      core::CopyRect(mask, int64_t(w) * 2, 0, 0, h.backBuffer.mask, pageRow2, r.left, r.top, w,
-                     hgt, 2);
+    if (pixels)
+      core::CopyRect(pixels, int64_t(w) * 8, 0, 0, h.backBuffer.pixels, pageRow8, r.left, r.top, w,
+                     hgt, 8);
+    if (mask)
+      core::CopyRect(mask, int64_t(w) * 2, 0, 0, h.backBuffer.mask, pageRow2, r.left, r.top, w, hgt,
+                     2);
   } else {
     // Not every block could be had: no record, and what was obtained goes back.
     if (pixels) SubtractKb(PixelKb(count));
@@ -208,12 +247,12 @@ void SaveUndoBuffer(bool savePixels, bool saveMask) {
     core::FreeBlock(mask);
   }
 
-  if (savePixels && h.backBuffer.pixels && PageSized(C().currentLayer))
-    core::CopyRect(h.backBuffer.pixels, pageRow8, r.left, r.top, C().currentLayer->pixels,
-                   pageRow8, r.left, r.top, w, hgt, 8);
-  if (saveMask && h.backBuffer.mask && Engine().mask.mask)
-    core::CopyRect(h.backBuffer.mask, pageRow2, r.left, r.top, Engine().mask.mask, pageRow2,
-                   r.left, r.top, w, hgt, 2);
+  if (savePixels)
+    core::CopyRect(h.backBuffer.pixels, pageRow8, r.left, r.top, C().currentLayer->pixels, pageRow8,
+                   r.left, r.top, w, hgt, 8);
+  if (saveMask && Engine().mask.mask)
+    core::CopyRect(h.backBuffer.mask, pageRow2, r.left, r.top, Engine().mask.mask, pageRow2, r.left,
+                   r.top, w, hgt, 2);
   ResetDirtyRect();
 }
 
@@ -230,19 +269,23 @@ void Undo() {
 void Redo() {
   HistoryState& h = H();
   if (h.undoPaused || h.redoCount <= 0) return;
-  h.redoCount -= 1;
-  const int32_t r = h.redoCount;
+  // A record that cannot be applied stays a redo record rather than being
+  // counted as redone without its pixels.
+  const int32_t r = h.redoCount - 1;
   if (!SelectRecordLayer(r)) return;
+  h.redoCount = r;
   ExchangeRecord(h.undoEntries[r], true);
 }
 
+// Applies the pixels of record redoCount without counting the step; the
+// layer is switched only when there are pixels to apply.
 int32_t StartFade() {
   HistoryState& h = H();
   if (h.redoCount == 0) return 0;
   const int32_t r = h.redoCount;
-  if (r >= kUndoEntries) return 0;
-  if (!SelectRecordLayer(r)) return 0;
-  if (h.undoEntries[r].pixels != nullptr) ExchangeRecord(h.undoEntries[r], false);
+  if (r >= kUndoEntries || h.undoEntries[r].pixels == nullptr) return 1;
+  if (!SelectRecordLayer(r)) return 1;
+  ExchangeRecord(h.undoEntries[r], false);
   return 1;
 }
 
@@ -284,30 +327,26 @@ void SetUndoMB(int32_t megabytes) {
   HistoryState& h = H();
   if (megabytes != 0) {
     h.undoBudgetAuto = 0;
-    h.undoBudget = static_cast<int32_t>(std::clamp<int64_t>(int64_t(megabytes) * 1024, 0, INT32_MAX));
+    h.undoBudget =
+        static_cast<int32_t>(std::clamp<int64_t>(int64_t(megabytes) * 1024, 0, INT32_MAX));
   } else {
     h.undoBudgetAuto = 1;
     UndoBudget(false);
   }
 }
 
+// The dropped redo records count as freed records, so an allocator retries
+// after them. A record gives back the kilobytes it was accounted with.
 ReduceResult ReduceUndo(int32_t kb) {
-  RemoveAbandonedUndo();
-  HistoryState& h = H();
   ReduceResult result;
+  result.recordsFreed = RemoveAbandonedUndo();
+  HistoryState& h = H();
   for (int32_t n = std::min(h.undoLevels, kUndoEntries) - 1; n >= 0; --n) {
     UndoEntry& e = h.undoEntries[n];
     if (e.pixels == nullptr) continue;  // records holding only a mask are kept
     if (result.kilobytesFreed >= kb) break;
-    int32_t recordKb = RecordKb(PixelCount(e));
-    core::FreeBlock(e.pixels);
-    core::FreeBlock(e.mask);
-    e.pixels = nullptr;
-    e.mask = nullptr;
-    SubtractKb(recordKb);
-    result.kilobytesFreed += recordKb;
+    result.kilobytesFreed += FreeEntry(e, 0);
     result.recordsFreed += 1;
-    ResetEntry(e, 0);
   }
   return result;
 }
@@ -324,8 +363,11 @@ void FreeBackBuffer() {
 void AllocateBackBuffer() {
   int64_t count = int64_t(C().pageWidth) * C().pageHeight;
   UndoEntry& b = H().backBuffer;
+  // Transparent until the first refresh, so a record never holds stale memory.
   b.pixels = static_cast<uint16_t*>(core::AllocPageBuffer(count * 8));
+  core::FillBytesParallel(b.pixels, 0, count * 8);
   b.mask = static_cast<uint16_t*>(core::AllocPageBuffer(count * 2));
+  core::FillBytesParallel(b.mask, 0xFF, count * 2);
 }
 
 }  // namespace crv::history

@@ -22,7 +22,8 @@ int32_t SetUndoLevels(int32_t n);
 void SetUndoMB(int32_t megabytes);
 // Frees the oldest records holding pixels until kb kilobytes were freed.
 ReduceResult ReduceUndo(int32_t kb);
-void RemoveAbandonedUndo();
+// Drops the redo records; returns how many held blocks.
+int32_t RemoveAbandonedUndo();
 void UndoBudget(bool excludeHistory);
 void InvalidateDirtyUndoCanvas();
 int32_t StartFade();

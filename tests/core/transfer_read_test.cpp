@@ -108,6 +108,13 @@ TEST_F(Read, RGBA64BufferConversions) {
   EXPECT_EQ(dst[(3 * 10 + 2) * 4], 0);      // src (0, 0) R high byte
   EXPECT_EQ(dst[(4 * 10 + 3) * 4 + 3], 4);  // src (1, 1) A = (1 + 3)
   EXPECT_EQ(dst[(3 * 10 + 1) * 4], 0xEE);
+  // At (-1, -1) only src (1, 1) lands inside, at dst (0, 0).
+  std::fill(dst.begin(), dst.end(), 0xEE);
+  EXPECT_EQ(CRV_GetRGBA32FromRGBA64Rect(dst.data(), 40, img.data(), W * 8, -1, -1, 2, 2), 1);
+  EXPECT_EQ(dst[0], 1);  // R high byte x + 0
+  EXPECT_EQ(dst[1], 2);  // G high byte x + 1
+  EXPECT_EQ(dst[4], 0xEE);
+  EXPECT_EQ(dst[40], 0xEE);
   EXPECT_EQ(CRV_GetRGB24FromRGBA64Rect(dst.data(), 30, img.data(), W * 8, 1, 1, 1, 1), 1);
   EXPECT_EQ(dst[33 + 2], 2);  // B of src (0, 0)
   EXPECT_EQ(CRV_GetRGBA32FromRGBA64(dst.data(), 40, 1, 1, nullptr, W * 8), 0);

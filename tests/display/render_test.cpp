@@ -287,7 +287,7 @@ TEST_F(RenderTest, MaskOverlayTintsProtectedPixels) {
 }
 
 // Page pixel (x, y) of a distinct-colour background: R = x << 8, G = y << 8.
-class GeometryTest : public RenderTest {
+class RenderGeometryTest : public RenderTest {
  protected:
   void SetUp() override {
     NewPage(40, 30);
@@ -302,7 +302,7 @@ class GeometryTest : public RenderTest {
   }
 };
 
-TEST_F(GeometryTest, OneToOneClampsToPageAndView) {
+TEST_F(RenderGeometryTest, OneToOneClampsToPageAndView) {
   Render(-5, 25, 100, 100);  // x := 0, w := 40; h := 30 - 25
   ExpectWritten(40, 5);
   ExpectShows(0, 0, 0, 25);
@@ -318,7 +318,7 @@ TEST_F(GeometryTest, OneToOneClampsToPageAndView) {
   ExpectWritten(2, 2);
 }
 
-TEST_F(GeometryTest, ReductionStepsByTheFractionalScale) {
+TEST_F(RenderGeometryTest, ReductionStepsByTheFractionalScale) {
   CRV_SetScale(1, 2.5f);
   Render(0, 0, 20, 20);
   // x1 = trunc(20 / 2.5 - 1) = 7: 8 columns; the accumulator gives page
@@ -335,7 +335,7 @@ TEST_F(GeometryTest, ReductionStepsByTheFractionalScale) {
   ExpectWritten(3, 8);
 }
 
-TEST_F(GeometryTest, EnlargementRepeatsEachPagePixel) {
+TEST_F(RenderGeometryTest, EnlargementRepeatsEachPagePixel) {
   CRV_SetScale(3, 1.0f);
   Render(2, 1, 4, 4);  // x1 = 2 + 12 - 1: 12 x 12 output pixels
   ExpectWritten(12, 12);
@@ -350,7 +350,7 @@ TEST_F(GeometryTest, EnlargementRepeatsEachPagePixel) {
   ExpectWritten(0, 0);
 }
 
-TEST_F(GeometryTest, SkipsLayersOfAnotherSize) {
+TEST_F(RenderGeometryTest, SkipsLayersOfAnotherSize) {
   // After a resize the layers keep their old size until recreated: the render
   // must not read them with the new geometry.
   CRV_NewSize(nullptr, 60, 50, 16, 0);
