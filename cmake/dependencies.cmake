@@ -16,7 +16,9 @@ foreach(dep IN ITEMS
     "RAW;libraw"
     "DEFLATE;libdeflate"
     "X11;x11"
-    "XRANDR;xrandr")
+    "XRANDR;xrandr"
+    "XCB;xcb"
+    "XCB_RANDR;xcb-randr")
   list(GET dep 0 var)
   list(GET dep 1 module)
   pkg_check_modules(${var} REQUIRED IMPORTED_TARGET ${module})

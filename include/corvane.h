@@ -245,7 +245,16 @@ CRV_API void        CRV_CreateMaskFromRGBAImageHueRange(const uint8_t* buf, int3
 CRV_API void        CRV_CreateMaskFromRGBAImageHSLRange(const uint8_t* buf, int32_t r, int32_t g, int32_t b, double hueRange, double satRange, double lumRange, int32_t level); /* HSL hue, saturation, lightness within ranges */
 
 /* ---- Rendering and view settings ---------------------------------------- */
+CRV_API void        CRV_Render(uint8_t* dst, int32_t dstStride, int32_t x, int32_t y, int32_t w, int32_t h); /* composites the page area into B,G,R rows at the view scale */
+CRV_API void        CRV_SetScale(int32_t scaleInt, float scaleFloat);             /* equal: 1:1; float larger: reduce by it; else enlarge by the int */
+CRV_API void        CRV_SetViewSize(int32_t width, int32_t height);               /* most output columns and rows one render writes */
+CRV_API void        CRV_SetOffset(int32_t x, int32_t y);                          /* stored view offset (not used by rendering) */
+CRV_API void        CRV_SetAOI(int32_t a, int32_t b, int32_t c, int32_t d);       /* stored area of interest (not used by rendering) */
+CRV_API void        CRV_SetTransCheckerColor(int32_t tone1, int32_t tone2);       /* 16-bit tones of the odd and even checker cells */
+CRV_API void        CRV_SetGrid(int32_t unused);                                  /* Gaussian blur (radius 5, sigma 5) of the current layer, no undo */
 CRV_API void        CRV_SetGridSpacing(int32_t value);                            /* does nothing (kept for hosts) */
+CRV_API int32_t     CRV_SetWindowRedraw(void* window, int32_t redraw);            /* X window id: redraw on asks for an expose; 1 when sent */
+CRV_API int32_t     CRV_RedrawWindow(void* window);                               /* X window id: exposes it and its children; 1 when sent */
 
 /* ---- Processing buffers and geometry ------------------------------------ */
 CRV_API void        CRV_IPLInit(int32_t reserved);                                         /* starts the imaging libraries (the wand environment) */

@@ -12,7 +12,8 @@ packages=(
   libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev libraw-dev libwmf-dev libdeflate-dev
   libopencv-imgproc-dev libopencv-photo-dev
   liblua5.1-0-dev
-  libx11-dev libxrandr-dev xvfb x11-utils
+  libx11-dev libxrandr-dev libxcb1-dev libxcb-randr0-dev xvfb x11-utils
+  libpixman-1-dev libmypaint-dev
   pngcheck fonts-dejavu-core
 )
 

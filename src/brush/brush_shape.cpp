@@ -80,6 +80,17 @@ bool LoadScriptIntoCache(const char* tipFile) {
   return true;
 }
 
+// The image path: any readable image file.
+void LoadImageIntoCache(const char* tipFile) {
+  BrushState& b = B();
+  RGBA32Image image;
+  if (!ReadImageFileRGBA32(tipFile, image)) return;
+  b.tipCacheImage = image.pixels.release();
+  b.tipCacheWidth = image.width;
+  b.tipCacheHeight = image.height;
+  StoreCacheName(tipFile);
+}
+
 // Effect 51 turns the freshly loaded image by the effect value.
 void RotateCache(int32_t effectValue) {
   BrushState& b = B();
@@ -99,12 +110,20 @@ void Build(const char* tipFile, int32_t effectValue, bool original) {
   std::fill_n(b.tipBuffer, int64_t(W) * W, uint16_t(0));
   auto disc = [original] { original ? BuildDiscTip_ORIGINAL() : BuildDiscTip(); };
   if (tipFile == nullptr || tipFile[0] == '\0' || tipFile[1] == '\0') return disc();
-  if (b.tipCacheImage != nullptr && !SameAsCache(tipFile, effectValue)) UnloadBrushShape();
-  if (b.tipCacheImage == nullptr) {
-    if (!original) LoadScriptIntoCache(tipFile);
-    if (b.tipCacheImage != nullptr) RotateCache(effectValue);
+  try {
+    if (b.tipCacheImage != nullptr && !SameAsCache(tipFile, effectValue)) UnloadBrushShape();
+    if (b.tipCacheImage == nullptr) {
+      const bool scriptLoaded = !original && LoadScriptIntoCache(tipFile);
+      if (!scriptLoaded) LoadImageIntoCache(tipFile);
+      if (b.tipCacheImage != nullptr) RotateCache(effectValue);
+    }
+    if (b.tipCacheImage == nullptr || !BuildTipFromCache(original)) disc();
+  } catch (...) {
+    // Never a half-built tip: the disc, then the failure goes on to be recorded.
+    std::fill_n(b.tipBuffer, int64_t(W) * W, uint16_t(0));
+    disc();
+    throw;
   }
-  if (b.tipCacheImage == nullptr || !BuildTipFromCache(original)) disc();
 }
 
 }  // namespace

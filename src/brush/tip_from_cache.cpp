@@ -1,4 +1,4 @@
-// Step from the cached tip image to tipBuffer: optional shape blur, resampling
+// From the cached tip image to tipBuffer: optional shape blur, resampling
 // to S x S, grey levels scaled by 256 * tipScale.
 #include <algorithm>
 #include <cstring>
@@ -8,15 +8,19 @@
 #include "brush/tool_settings.h"
 #include "core/alloc.h"
 #include "core/engine_state.h"
+#include "platform/imaging/resample.h"
+#include "processing/native_filters/native_filters.h"
 
 namespace crv::brush {
 namespace {
 
-// Resampling of the cached image to S x S.
-bool Resample(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, int32_t S) {
-  if (w != S || h != S) return false;
-  std::memcpy(dst, src, size_t(S) * S * 4);
-  return true;
+namespace im = platform::imaging;
+
+// The resampling method: area average when shrinking, Lanczos3 otherwise; the
+// older builder uses Lanczos3 unless a side is below 5 pixels, then bicubic.
+int32_t Method(int32_t w, int32_t h, int32_t S, bool original) {
+  if (original) return (w >= 5 && h >= 5 && S >= 5) ? im::kResampleLanczos3 : im::kResampleBicubic;
+  return S < w ? im::kResampleAreaAverage : im::kResampleLanczos3;
 }
 
 }  // namespace
@@ -29,7 +33,25 @@ bool BuildTipFromCache(bool original) {
   Block resized(core::x_NewCharUndoReduce(pixels * 4));
   Block grey(core::x_NewCharUndoReduce(pixels));
   if (!resized || !grey) return false;
-  const bool done = Resample(b.tipCacheImage, b.tipCacheWidth, b.tipCacheHeight, resized.get(), S);
+  const int32_t w = b.tipCacheWidth, h = b.tipCacheHeight;
+  bool done;
+  if (b.shapeBlur > 0 && !original) {
+    // A blurred copy: "Value Blur" in place with s2 = (100 - shapeBlur) * 10, then
+    // a box reduction when shrinking or a bicubic enlargement.
+    Block blurred(core::x_NewCharUndoReduce(int64_t(w) * h * 4));
+    if (!blurred) return false;
+    std::memcpy(blurred.get(), b.tipCacheImage, size_t(w) * h * 4);
+    processing::native::NativeArgs args;
+    args.inPlace = 1;
+    args.s[1] = (100 - b.shapeBlur) * 10;
+    processing::native::SetNativeFilterParams(b.tipCacheImage, blurred.get(), w, h, "Value Blur",
+                                              args);
+    done = im::ResizeRGBA32(blurred.get(), w, h, int64_t(w) * 4, resized.get(), S, S,
+                            int64_t(S) * 4, S < w ? im::kResampleBox : im::kResampleBicubic);
+  } else {
+    done = im::ResizeRGBA32(b.tipCacheImage, w, h, int64_t(w) * 4, resized.get(), S, S,
+                            int64_t(S) * 4, Method(w, h, S, original));
+  }
   b.gritCountdown = b.tool.drawingLength;
   if (!done) return false;
   GreyFromRGBA32(resized.get(), pixels, grey.get());
@@ -39,7 +61,6 @@ bool BuildTipFromCache(bool original) {
       const double v = double(grey.get()[int64_t(y) * S + x]) * scale;
       b.tipBuffer[int64_t(y) * W + x] = static_cast<uint16_t>(static_cast<int64_t>(v) & 0xFFFF);
     }
-  (void)original;
   return true;
 }
 

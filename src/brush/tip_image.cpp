@@ -4,30 +4,12 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/imaging/file_image.h"
+
 namespace crv::brush {
 
 void SwapRedBlue(uint8_t* pixels, int64_t count) {
   for (int64_t i = 0; i < count; ++i) std::swap(pixels[i * 4], pixels[i * 4 + 2]);
-}
-
-void OverlayRGBA32(uint8_t* dst, int32_t dw, int32_t dh, const uint8_t* src, int32_t w, int32_t h,
-                   int32_t x, int32_t y) {
-  const int32_t x0 = std::max(x, 0), y0 = std::max(y, 0);
-  const int32_t x1 = std::min<int64_t>(int64_t(x) + w, dw),
-                y1 = std::min<int64_t>(int64_t(y) + h, dh);
-  for (int32_t row = y0; row < y1; ++row) {
-    const uint8_t* s = src + (int64_t(row - y) * w + (x0 - x)) * 4;
-    uint8_t* d = dst + (int64_t(row) * dw + x0) * 4;
-    for (int32_t col = x0; col < x1; ++col, s += 4, d += 4) {
-      const uint32_t sa = s[3];
-      if (sa == 255) {
-        std::memcpy(d, s, 4);
-        continue;
-      }
-      for (int k = 0; k < 3; ++k) d[k] = uint8_t((s[k] * sa + d[k] * (255 - sa)) / 255);
-      d[3] = uint8_t(sa + d[3] * (255 - sa) / 255);
-    }
-  }
 }
 
 void GreyFromRGBA32(const uint8_t* rgba, int64_t count, uint8_t* grey) {
@@ -36,6 +18,20 @@ void GreyFromRGBA32(const uint8_t* rgba, int64_t count, uint8_t* grey) {
     const uint32_t luma = (77u * p[0] + 150u * p[1] + 29u * p[2]) >> 8;
     grey[i] = uint8_t(luma * p[3] / 255);
   }
+}
+
+bool ReadImageFileRGBA32(const char* path, RGBA32Image& out) {
+  namespace im = platform::imaging;
+  im::Source source;
+  if (path == nullptr || !im::OpenSource(path, source)) return false;
+  im::Image image;
+  if (!im::ReadImage(source, 4, image) || image.channels != 4) return false;
+  out.pixels.reset(core::x_NewCharUndoReduce(int64_t(image.Bytes())));
+  if (!out.pixels) return false;
+  std::memcpy(out.pixels.get(), image.pixels.get(), image.Bytes());
+  out.width = image.width;
+  out.height = image.height;
+  return true;
 }
 
 }  // namespace crv::brush

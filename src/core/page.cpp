@@ -34,8 +34,8 @@ void StoreGeometry(void* hostWindow, int32_t width, int32_t height, int32_t maxB
   c.maxBrushSize = std::max(maxBrushSize, 0);
   c.brushRowStride = static_cast<int32_t>(int64_t(c.maxBrushSize) * 4);
   display::DisplayState& view = Engine().display;
-  view.viewScale = 1;
-  view.viewScaleFactor = 1.0f;
+  view.viewScaleInt = 1;
+  view.viewScaleFloat = 1.0f;
   view.viewOffsetX = 0;
   view.viewOffsetY = 0;
 }

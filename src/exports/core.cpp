@@ -7,6 +7,7 @@
 #include "core/merge_modes.h"
 #include "core/page.h"
 #include "corvane.h"
+#include "display/window.h"
 #include "exports/guard.h"
 
 using namespace crv;
@@ -54,15 +55,11 @@ void CRV_SetRandomSeed(int32_t seed) { core::SetRandomSeed(seed); }
 
 void CRV_SetStartDir(const char* path) { core::SetStartDir(path); }
 
-int32_t CRV_IsDisplayChanged(void) {
-  uint8_t& flag = Engine().core.displayChanged;
-  int32_t changed = flag;
-  flag = 0;
-  return changed;
-}
+int32_t CRV_IsDisplayChanged(void) { return display::TakeDisplayChanged(); }
 
 int32_t CRV_CreateLayer(int32_t index, int32_t width, int32_t height) {
-  return Guard("CreateLayer Excpt", 0, [&] { return core::CreateLayer(index, width, height) ? 1 : 0; });
+  return Guard("CreateLayer Excpt", 0,
+               [&] { return core::CreateLayer(index, width, height) ? 1 : 0; });
 }
 
 void CRV_DeleteLayer(int32_t index) {
@@ -135,9 +132,8 @@ void CRV_FindDataExtentsLayerEX(int32_t index, int32_t* left, int32_t* top, int3
 
 int32_t CRV_CreatePaintLayer(int32_t opacityPercent, int32_t strengthPercent,
                              const char* modeName) {
-  return Guard("CreatePaintLayer Excpt", 0, [&] {
-    return core::CreatePaintLayer(opacityPercent, strengthPercent, modeName);
-  });
+  return Guard("CreatePaintLayer Excpt", 0,
+               [&] { return core::CreatePaintLayer(opacityPercent, strengthPercent, modeName); });
 }
 
 int32_t CRV_ClearPaintLayer(void) {

@@ -74,6 +74,4 @@ void CRV_UpdateFade(int32_t) {}
 
 void CRV_EndFade(void) {}
 
-void CRV_SetGridSpacing(int32_t) {}
-
 }  // extern "C"

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "brush/brush_state.h"
 #include "brush_test_util.h"
+#include "core/alloc.h"
 #include "core/engine_state.h"
+#include "platform/imaging/file_image.h"
 
 namespace {
 
@@ -162,6 +166,101 @@ TEST_F(BrushPage, TextureFromLayerGreyLevels) {
   EXPECT_EQ(Engine().brush.texture, nullptr);
   CRV_SetLayer(1);
   ASSERT_NE(Engine().brush.texture, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A w x h RGBA PNG whose left `split` columns are black and the rest white.
+std::string WriteSplitPng(const std::string& name, int w, int h, int split) {
+  std::vector<uint8_t> px(size_t(w) * h * 4, 255);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < split; ++x) std::fill_n(&px[(size_t(y) * w + x) * 4], 3, uint8_t(0));
+  const std::string path = ::testing::TempDir() + "/" + name;
+  EXPECT_TRUE(crv::platform::imaging::WritePng(path.c_str(), px.data(), w, h, 4, 0));
+  return path;
+}
+
+TEST_F(BrushPage, ImageTipIsResampledToTheTipSize) {
+  CRV_SetSize(8);
+  // 16 x 16, left half black: shrunk 2:1 by area average the tip's columns 0..3
+  // are grey 0 and 4..7 grey 255, i.e. 255 * 256 = 65280.
+  const std::string path = WriteSplitPng("split.png", 16, 16, 8);
+  Shape(1.0f, 0, 0, path.c_str());
+  for (int y = 0; y < 8; ++y) {
+    EXPECT_EQ(Tip(0, y), 0);
+    EXPECT_EQ(Tip(3, y), 0);
+    EXPECT_EQ(Tip(4, y), 65280);
+    EXPECT_EQ(Tip(7, y), 65280);
+  }
+  EXPECT_EQ(Tip(8, 0), 0);
+  // A new size resamples the cache without reading the file again.
+  std::remove(path.c_str());
+  CRV_SetSize(4);
+  CRV_SetBrushShape(path.c_str(), 0);
+  EXPECT_EQ(Tip(1, 1), 0);
+  EXPECT_EQ(Tip(2, 1), 65280);
+  // The older builder reads image files too (white everywhere: 65280 at any size).
+  const std::string white = WriteSplitPng("white.png", 12, 12, 0);
+  CRV_SetSize(6);
+  CRV_SetBrushShape_ORIGINAL(white.c_str(), 0);
+  EXPECT_EQ(Tip(0, 0), 65280);
+  EXPECT_EQ(Tip(5, 5), 65280);
+}
+
+TEST_F(BrushPage, ShapeBlurSpreadsDarkIntoLight) {
+  CRV_SetSize(8);
+  const std::string path = WriteSplitPng("blur.png", 16, 16, 8);
+  // s1 = 0 and s2 = (100 - 50) * 10 = 500: "Value Blur" leaves a pixel beside a
+  // brighter one alone but lets a brighter neighbour keep only half of itself,
+  // so the dark half spreads right: the dark columns stay 0, the first light
+  // tip column (source columns 8 and 9) drops below 65280 but stays above 0.
+  CRV_SetShapeBlur(50);
+  CRV_SetBrushShape(path.c_str(), 0);
+  EXPECT_EQ(Tip(0, 3), 0);
+  EXPECT_EQ(Tip(3, 3), 0);
+  EXPECT_LT(Tip(4, 3), 65280);
+  EXPECT_GT(Tip(4, 3), 0);
+  // The cached image itself is not blurred, and the older builder ignores the blur.
+  CRV_SetBrushShape_ORIGINAL(path.c_str(), 0);
+  std::vector<uint16_t> blurOn(Engine().brush.tipBuffer, Engine().brush.tipBuffer + 64 * 64);
+  CRV_SetShapeBlur(0);
+  CRV_SetBrushShape_ORIGINAL(path.c_str(), 0);
+  EXPECT_EQ(std::vector<uint16_t>(Engine().brush.tipBuffer, Engine().brush.tipBuffer + 64 * 64),
+            blurOn);
+  CRV_SetBrushShape(path.c_str(), 0);
+  EXPECT_EQ(Tip(4, 3), 65280);
+}
+
+TEST_F(BrushPage, FailedWorkingImagesGiveTheDisc) {
+  CRV_SetSize(8);
+  const std::string path = WriteSplitPng("fail.png", 16, 16, 0);
+  CRV_SetBrushShape(path.c_str(), 0);
+  ASSERT_EQ(Tip(0, 0), 65280);
+  // The cache stays; only the 8 x 8 working images fail (64 and 256 bytes).
+  crv::core::SetAllocFailHook([](size_t bytes) { return bytes == 64 || bytes == 256; });
+  Engine().brush.gritCountdown = 0;
+  Engine().brush.tool.drawingLength = 5;
+  CRV_SetBrushShape(path.c_str(), 0);
+  crv::core::SetAllocFailHook(nullptr);
+  EXPECT_EQ(Tip(0, 0), 0);  // the disc of side 8 leaves the corner empty
+  EXPECT_EQ(Tip(4, 4), 65535);
+  EXPECT_EQ(Engine().brush.gritCountdown, 0);  // reloaded only once the images exist
+}
+
+TEST_F(BrushPage, TexturedGritFromImageFile) {
+  // A 10 x 10 image is smaller than the 45 x 45 window (tipSize 20): the copy is
+  // cut to the image, the offsets are 0, and the rest of each pattern stays 255.
+  const std::string path = WriteSplitPng("grit.png", 10, 10, 5);
+  CRV_SetSize(20);
+  brush_test::SetToolGrit(0, 0, 0, path.c_str(), 4);
+  const uint8_t* p = Engine().brush.gritPatterns[7];
+  EXPECT_EQ(p[0], 0);    // black part
+  EXPECT_EQ(p[9], 255);  // white: grey 255
+  EXPECT_EQ(p[9 * 64 + 4], 0);
+  EXPECT_EQ(p[10 * 64], 255);  // below the image
+  EXPECT_EQ(Engine().brush.gritCountdown, 4);
 }
 
 }  // namespace

@@ -40,8 +40,8 @@ TEST_F(PageTest, CreateImageSizesEveryBuffer) {
   EXPECT_EQ(e.core.hostWindow, &marker);
   EXPECT_EQ(e.core.maxBrushSize, 32);
   EXPECT_EQ(e.core.brushRowStride, 128);
-  EXPECT_EQ(e.display.viewScale, 1);
-  EXPECT_EQ(e.display.viewScaleFactor, 1.0f);
+  EXPECT_EQ(e.display.viewScaleInt, 1);
+  EXPECT_EQ(e.display.viewScaleFloat, 1.0f);
   EXPECT_EQ(e.mask.maskEnabled, 1);
   EXPECT_EQ(e.mask.maskRowStride, 200);
   EXPECT_EQ(e.compositing.tracingMode, 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "core/engine_state.h"
@@ -37,6 +38,31 @@ TEST(BadFiles, EveryReaderFailsCleanly) {
   EXPECT_EQ(CRV_ReadFromFile("/nonexistent/x.png"), 0);
   EXPECT_EQ(CRV_ImportFromFile("fd:0"), 0);
   EXPECT_EQ(CRV_ImportFromFile("-"), 0);
+}
+
+TEST(BadFiles, ImportNeverParsesTheFileName) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "crv_bad_names";
+  std::filesystem::create_directories(dir);
+  // A plain PNG whose name would select a coder if ImageMagick parsed it.
+  uint8_t px[2 * 2 * 3] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 10, 20};
+  const std::string tricky = (dir / "msl:x.png").string();
+  ASSERT_EQ(CRV_WriteToFileRGB24(px, 2, 2, tricky.c_str(), ".png", 0), 1);
+  ASSERT_EQ(CRV_ImportFromFile(tricky.c_str()), 1);
+  uint8_t out[16];
+  CRV_GetNewRGBA32(out);
+  EXPECT_EQ(out[4], 6);
+  EXPECT_EQ(out[15], 255);
+  // Vector and script formats are outside the allow-list.
+  const std::string svg = (dir / "a.svg").string();
+  std::ofstream(svg) << "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'/>";
+  const uint8_t* before = crv::Engine().interchange.NewRGBA;
+  EXPECT_EQ(CRV_ImportFromFile(svg.c_str()), 0);
+  EXPECT_EQ(crv::Engine().interchange.NewRGBA, before);  // a failed read leaves the buffer
+  // Not a camera RAW file: neither the developed image nor a preview.
+  EXPECT_EQ(CRV_ReadFromFileRAW_OLD(tricky.c_str()), 0);
+  EXPECT_STREQ(CRV_GetLastError(), "ReadFromFileRAW_OLD Excpt");
+  CRV_DeleteNewRGBA();
+  std::filesystem::remove_all(dir);
 }
 
 TEST(BadFiles, WritersRefuseUnwritablePaths) {

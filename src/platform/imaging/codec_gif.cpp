@@ -21,7 +21,7 @@ int ReadMem(GifFileType* gif, GifByteType* buf, int n) {
   auto* m = static_cast<Mem*>(gif->UserData);
   if (n <= 0) return 0;
   const size_t k = std::min(size_t(n), m->size - m->pos);
-  std::memcpy(buf, m->data + m->pos, k);
+  if (k > 0) std::memcpy(buf, m->data + m->pos, k);
   m->pos += k;
   return int(k);
 }

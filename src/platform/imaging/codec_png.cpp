@@ -28,7 +28,7 @@ struct MemReader {
 void ReadFromMemory(png_structp png, png_bytep out, png_size_t n) {
   auto* r = static_cast<MemReader*>(png_get_io_ptr(png));
   if (n > r->size - r->pos) png_error(png, "truncated");
-  std::memcpy(out, r->data + r->pos, n);
+  if (n > 0) std::memcpy(out, r->data + r->pos, n);
   r->pos += n;
 }
 
@@ -109,44 +109,43 @@ inline uint8_t Paeth(int a, int b, int c) {
   return uint8_t(pb <= pc ? b : c);
 }
 
-// Sum of the filtered bytes as signed values, the heuristic's cost.
-inline uint32_t Cost(const uint8_t* d, size_t n) {
-  uint32_t s = 0;
-  for (size_t i = 0; i < n; ++i) s += d[i] < 128 ? d[i] : 256 - d[i];
-  return s;
-}
+// |v| of a filtered byte read as signed, the heuristic's cost.
+inline uint32_t Abs8(uint8_t v) { return v < 128 ? v : 256u - v; }
 
-// Filters one row (filter byte first) choosing the type with the least cost.
-// cand holds 4 scratch rows of n bytes.
+// Filters one row (filter byte first) choosing the type with the least sum of
+// |filtered byte| (libpng's heuristic); cand holds 4 scratch rows of n bytes.
 void FilterRow(const uint8_t* row, const uint8_t* up, size_t n, int bpp, uint8_t* out,
                uint8_t* cand) {
   uint8_t* sub = cand;
   uint8_t* upf = cand + n;
   uint8_t* avg = cand + 2 * n;
   uint8_t* pae = cand + 3 * n;
-  for (size_t i = 0; i < size_t(bpp) && i < n; ++i) {
+  uint32_t cost[5] = {0, 0, 0, 0, 0};
+  const size_t lead = std::min(size_t(bpp), n);
+  for (size_t i = 0; i < lead; ++i) {
     sub[i] = row[i];
     upf[i] = uint8_t(row[i] - up[i]);
     avg[i] = uint8_t(row[i] - (up[i] >> 1));
     pae[i] = uint8_t(row[i] - up[i]);
   }
-  for (size_t i = size_t(bpp); i < n; ++i) {
+  for (size_t i = lead; i < n; ++i) {
     const int a = row[i - bpp], b = up[i], c = up[i - bpp];
     sub[i] = uint8_t(row[i] - a);
     upf[i] = uint8_t(row[i] - b);
     avg[i] = uint8_t(row[i] - ((a + b) >> 1));
     pae[i] = uint8_t(row[i] - Paeth(a, b, c));
   }
+  for (size_t i = 0; i < n; ++i) {
+    cost[0] += Abs8(row[i]);
+    cost[1] += Abs8(sub[i]);
+    cost[2] += Abs8(upf[i]);
+    cost[3] += Abs8(avg[i]);
+    cost[4] += Abs8(pae[i]);
+  }
   const uint8_t* choice[5] = {row, sub, upf, avg, pae};
   int best = 0;
-  uint32_t bestCost = Cost(row, n);
-  for (int f = 1; f < 5; ++f) {
-    const uint32_t c = Cost(choice[f], n);
-    if (c < bestCost) {
-      bestCost = c;
-      best = f;
-    }
-  }
+  for (int f = 1; f < 5; ++f)
+    if (cost[f] < cost[best]) best = f;
   out[0] = uint8_t(best);
   std::memcpy(out + 1, choice[best], n);
 }

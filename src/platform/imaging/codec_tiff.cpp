@@ -22,7 +22,7 @@ tsize_t MemRead(thandle_t h, tdata_t buf, tsize_t n) {
   auto* m = static_cast<Mem*>(h);
   if (n < 0 || m->pos >= m->size) return 0;
   const toff_t k = std::min<toff_t>(toff_t(n), m->size - m->pos);
-  std::memcpy(buf, m->data + m->pos, size_t(k));
+  if (k > 0) std::memcpy(buf, m->data + m->pos, size_t(k));
   m->pos += k;
   return tsize_t(k);
 }

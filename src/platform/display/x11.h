@@ -1,0 +1,37 @@
+// The window system on Linux: private X connections for the window helpers
+// and the display watcher. Without a display everything here is quiet and
+// answers "nothing done". No Xlib error handler is installed: requests are
+// checked one by one, so the host's own X connections are not affected.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace crv::platform::display {
+
+// Asks the X server to expose the window and every window inside it (their
+// whole areas repaint). True when the request was accepted; false without a
+// display, for window 0 or a window that does not exist.
+bool ExposeWindowTree(uintptr_t window);
+
+// Watches one X display on a private connection and a thread of its own:
+// RandR screen size, CRTC and output changes (resolution, monitors) and
+// changes of the X resources (RESOURCE_MANAGER, where desktop settings live)
+// call onChange from that thread.
+class DisplayWatcher {
+ public:
+  // displayName null: the environment's display. Without one, no thread runs.
+  DisplayWatcher(const char* displayName, std::function<void()> onChange);
+  ~DisplayWatcher();  // stops and joins the thread
+  DisplayWatcher(const DisplayWatcher&) = delete;
+  DisplayWatcher& operator=(const DisplayWatcher&) = delete;
+
+  bool Watching() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace crv::platform::display
