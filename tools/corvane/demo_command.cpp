@@ -104,10 +104,6 @@ int RunDemo(Args& args, Reporter& out) {
   session.CreateLayer(kBase);
   session.CreateLayer(kPaint);
   session.CreateLayer(kShade, "Multiply", 70);
-  session.CreateLayer(kTexture, "Texturize3", 100);
-  session.PutImage(kTexture, WeaveImage());
-  // Leaving the texture layer makes it the page texture for textured brushes.
-  CRV_SetLayer(kTexture);
   CRV_SetLayer(kPaint);
   CRV_SetRandomSeed(1554);
   out.Done();
@@ -134,11 +130,18 @@ int RunDemo(Args& args, Reporter& out) {
   out.Done();
 
   out.Stage("textured brush: field");
+  // Leaving a visible Texturize3 layer makes it the page texture.
+  session.CreateLayer(kTexture, "Texturize3", 100);
+  session.PutImage(kTexture, WeaveImage());
+  CRV_SetLayer(kTexture);
+  CRV_SetLayer(kPaint);
   p.SelectBrush(3);
   p.SetSize(90);
   p.SetOpacity(80);
   p.SetColor(170, 140, 70);
   for (int i = 0; i < 4; ++i) Stroke(p, 0, 430 + i * 22, kW, 440 + i * 20, 15);
+  // Hiding the source drops the texture, so later brushes paint unscreened.
+  CRV_SetLayerOptions(kTexture, 0, 0, 100, "Texturize3");
   out.Done();
 
   out.Stage("selection mask: painted sun");
@@ -160,18 +163,18 @@ int RunDemo(Args& args, Reporter& out) {
 
   out.Stage("rotated tip: grass");
   p.SelectBrush(5);
-  p.SetSize(26);
+  p.SetSize(28);
   p.SetColor(40, 80, 30);
-  for (int i = 0; i < 30; ++i) {
-    double x = 20 + i * 25.0;
-    Stroke(p, x, 500, x + 8, 440 - (i % 4) * 12, 0);
+  for (int i = 0; i < 40; ++i) {
+    double x = 10 + i * 19.0;
+    Stroke(p, x, 505, x + 10, 450 - (i % 5) * 9, 0);
   }
   out.Done();
 
   out.Stage("eraser: cloud gap");
   p.SelectBrush(6);
-  p.SetSize(80);
-  Stroke(p, 120, 110, 330, 90, 10);
+  p.SetSize(50);
+  Stroke(p, 60, 150, 420, 130, -30);
   out.Done();
 
   out.Stage("Multiply layer: evening light");

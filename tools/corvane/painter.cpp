@@ -1,7 +1,12 @@
 #include "painter.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include "corvane.h"
 
@@ -9,13 +14,16 @@ namespace cli {
 namespace {
 
 constexpr BrushPreset kPresets[] = {
-    {"round", "hard round disc", 0, 0, 0, 0, 0, 0, 0, 0, false, false},
-    {"soft", "round disc with a wide soft rim", 90, 0, 0, 0, 0, 0, 0, 0, false, false},
-    {"grit", "dry brush: grit cells break the coverage", 20, 6, 150, 170, 0, 0, 0, 8, false, false},
-    {"textured", "soft disc screened by the page texture", 50, 0, 0, 0, 0, 0, 0, 0, false, true},
-    {"blender", "picks up the paint under it and smears it", 60, 0, 0, 0, 200, 1, 0, 0, false, false},
-    {"flat", "rotated soft tip, 35 degrees", 40, 0, 0, 0, 0, 0, 35, 0, false, false},
-    {"eraser", "soft eraser", 60, 0, 0, 0, 0, 0, 0, 0, true, false},
+    {"round", "hard round disc", 0, 0, 0, 0, 0, 0, 0, 0, false, false, false},
+    {"soft", "round disc with a wide soft rim", 90, 0, 0, 0, 0, 0, 0, 0, false, false, false},
+    {"grit", "dry brush: grit cells break the coverage", 20, 6, 150, 170, 0, 0, 0, 8, false, false,
+     false},
+    {"textured", "soft disc screened by the page texture", 50, 0, 0, 0, 0, 0, 0, 0, false, true,
+     false},
+    {"blender", "picks up the paint under it and smears it", 60, 0, 0, 0, 200, 1, 0, 0, false,
+     false, false},
+    {"flat", "flat elliptic tip turned by 35 degrees", 0, 0, 0, 0, 0, 0, 35, 0, false, false, true},
+    {"eraser", "soft eraser", 60, 0, 0, 0, 0, 0, 0, 0, true, false, false},
 };
 
 }  // namespace
@@ -28,6 +36,30 @@ const BrushPreset* FindPreset(int32_t index) {
 int32_t PresetCount() { return static_cast<int32_t>(sizeof kPresets / sizeof kPresets[0]); }
 
 Painter::Painter(int32_t layer) : layer_(layer), preset_(&kPresets[0]) {}
+
+Painter::~Painter() {
+  if (!tipFile_.empty()) std::remove(tipFile_.c_str());
+  if (!tipDir_.empty()) rmdir(tipDir_.c_str());
+}
+
+// The flat tip is an image like any a host would hand the engine: an opaque
+// white ellipse, three times as wide as tall, on transparent black.
+const std::string& Painter::FlatTipFile() {
+  if (!tipFile_.empty()) return tipFile_;
+  char dir[] = "/tmp/corvane-tip-XXXXXX";
+  if (mkdtemp(dir) == nullptr) return tipFile_;
+  tipDir_ = dir;
+  constexpr int32_t kSide = 96;
+  std::vector<uint8_t> rgba(size_t(kSide) * kSide * 4, 0);
+  for (int32_t y = 0; y < kSide; ++y)
+    for (int32_t x = 0; x < kSide; ++x) {
+      double u = (x + 0.5 - kSide / 2.0) / (kSide * 0.48), v = (y + 0.5 - kSide / 2.0) / (kSide * 0.16);
+      if (u * u + v * v <= 1.0) std::fill_n(&rgba[(size_t(y) * kSide + x) * 4], 4, uint8_t(255));
+    }
+  std::string path = tipDir_ + "/flat.png";
+  if (CRV_WriteToFileRGBA32(rgba.data(), kSide, kSide, path.c_str(), ".png", 72)) tipFile_ = path;
+  return tipFile_;
+}
 
 void Painter::SelectBrush(int32_t index) {
   if (const BrushPreset* p = FindPreset(index)) preset_ = p;
@@ -56,8 +88,9 @@ void Painter::SetColor(int32_t r, int32_t g, int32_t b) {
 void Painter::ApplyTool() {
   const BrushPreset& p = *preset_;
   CRV_SetSize(size_);
+  const char* tip = p.flatTip ? FlatTipFile().c_str() : "";
   CRV_SetTool(1.0f, p.gritCellSize, p.gritCellThreshold, p.gritDotThreshold, p.edgeSoftness,
-              p.colorVary, 1000, p.blendStrength, 0, p.blendRemix, 0, 0, 0, "", "", 0);
+              p.colorVary, 1000, p.blendStrength, 0, p.blendRemix, 0, 0, 0, "", tip, 0);
   CRV_SetDensity(density_);
   CRV_SetAlpha(100);
   CRV_SetRotateBrushMode(p.rotateDegrees != 0 ? 1 : 0, p.rotateDegrees);

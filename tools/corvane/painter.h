@@ -21,6 +21,7 @@ struct BrushPreset {
   int32_t colorVary;          // per-dab colour variation
   bool eraser;
   bool textured;              // coverage scaled by the page texture
+  bool flatTip;               // an elliptic image tip instead of the disc
 };
 
 // The documented built-in set, selected by number (SelectBrush, --brush).
@@ -30,6 +31,9 @@ int32_t PresetCount();
 class Painter {
  public:
   explicit Painter(int32_t layer);
+  ~Painter();
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
   void SelectBrush(int32_t index);
   void SetSize(int32_t pixels);
   void SetOpacity(int32_t percent);
@@ -47,6 +51,7 @@ class Painter {
  private:
   void ApplyTool();
   void DabAt(double x, double y);
+  const std::string& FlatTipFile();
 
   int32_t layer_;
   const BrushPreset* preset_;
@@ -58,6 +63,7 @@ class Painter {
   bool toolDirty_ = true;
   double lastX_ = 0, lastY_ = 0, carry_ = 0;
   int64_t dabs_ = 0;
+  std::string tipDir_, tipFile_;
 };
 
 }  // namespace cli
