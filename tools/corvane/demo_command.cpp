@@ -163,11 +163,11 @@ int RunDemo(Args& args, Reporter& out) {
 
   out.Stage("rotated tip: grass");
   p.SelectBrush(5);
-  p.SetSize(28);
-  p.SetColor(40, 80, 30);
-  for (int i = 0; i < 40; ++i) {
-    double x = 10 + i * 19.0;
-    Stroke(p, x, 505, x + 10, 450 - (i % 5) * 9, 0);
+  p.SetSize(22);
+  for (int i = 0; i < 48; ++i) {
+    double x = 8 + i * 16.0;
+    p.SetColor(30 + (i % 3) * 15, 70 + (i % 4) * 12, 25);
+    Stroke(p, x, 510, x + 14, 470 - (i % 5) * 8, 0);
   }
   out.Done();
 

@@ -114,7 +114,12 @@ void Painter::BeginStroke(double x, double y) {
   if (inStroke_) EndStroke();
   if (toolDirty_) ApplyTool();
   CRV_SetLayer(layer_);
-  CRV_CreatePaintLayer(opacity_, 100, "Normal");
+  // Dabs land in the paint layer, or straight in the layer when there is
+  // none: erasing must take paint away from the layer itself.
+  if (preset_->eraser)
+    CRV_DeletePaintLayer();
+  else
+    CRV_CreatePaintLayer(opacity_, 100, "Normal");
   inStroke_ = true;
   lastX_ = x;
   lastY_ = y;
@@ -143,7 +148,7 @@ void Painter::StrokeTo(double x, double y, double) {
 
 void Painter::EndStroke() {
   if (!inStroke_) return;
-  CRV_MergePaintLayer(layer_);
+  if (!preset_->eraser) CRV_MergePaintLayer(layer_);
   CRV_SaveUndoBuffer(1, 0);
   inStroke_ = false;
 }
