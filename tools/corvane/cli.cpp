@@ -23,8 +23,10 @@ Args::Args(int argc, char** argv, int first) {
     std::string a = argv[i];
     if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
       options_.push_back(a);
-      // An option's value follows it unless it is written --name=value.
-      if (a.find('=') == std::string::npos && i + 1 < argc &&
+      // An option's value follows it unless it is written --name=value;
+      // the flags never take one.
+      const bool flag = a == "--quiet" || a == "--help";
+      if (!flag && a.find('=') == std::string::npos && i + 1 < argc &&
           std::string(argv[i + 1]).compare(0, 2, "--") != 0)
         options_.push_back(argv[++i]);
       else
@@ -59,8 +61,6 @@ bool Args::TakeFlag(const std::string& name) {
   const std::string key = "--" + name;
   for (size_t i = 0; i + 1 < options_.size(); i += 2) {
     if (options_[i] != key) continue;
-    // A flag never takes a value: give a swallowed word back to the positionals.
-    if (!options_[i + 1].empty()) positional_.push_back(options_[i + 1]);
     options_.erase(options_.begin() + i, options_.begin() + i + 2);
     return true;
   }
