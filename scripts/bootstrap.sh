@@ -14,7 +14,7 @@ packages=(
   liblua5.1-0-dev
   libx11-dev libxrandr-dev libxcb1-dev libxcb-randr0-dev xvfb x11-utils
   libpixman-1-dev libmypaint-dev
-  pngcheck fonts-dejavu-core
+  pngcheck fonts-dejavu-core time
 )
 
 missing=()

@@ -143,6 +143,20 @@ paint)
   printf 'hello\n' >notscript.srp
   expect_status 1 "$prog" paint notscript.srp out.png
   ;;
+paintlong)
+  # A million-line script replays in bounded memory: the reader holds one command.
+  { printf '1554\nDescription\n1\n \nRandomSeed\n1\n'
+    yes $'SetBrushSize\n10' | head -n 1000000
+    printf 'Dab\n10\n10\n1\nScriptEnd\n'; } >long.srp
+  /usr/bin/time -f %M -o rss.txt "$prog" paint --quiet long.srp long.png --size 64x64
+  rss_long=$(cat rss.txt)
+  printf '1554\nDab\n10\n10\n1\nScriptEnd\n' >short.srp
+  /usr/bin/time -f %M -o rss.txt "$prog" paint --quiet short.srp short.png --size 64x64
+  rss_short=$(cat rss.txt)
+  [ $((rss_long - rss_short)) -lt 16384 ] \
+    || fail "a million lines took $((rss_long - rss_short)) kB more than five"
+  same_pixels long.png short.png
+  ;;
 errors)
   expect_status 2 "$prog"
   expect_status 2 "$prog" frobnicate
