@@ -146,7 +146,7 @@ paint)
 paintlong)
   # A million-line script replays in bounded memory: the reader holds one command.
   { printf '1554\nDescription\n1\n \nRandomSeed\n1\n'
-    yes $'SetBrushSize\n10' | head -n 1000000
+    awk 'BEGIN { for (i = 0; i < 500000; i++) print "SetBrushSize\n10" }'
     printf 'Dab\n10\n10\n1\nScriptEnd\n'; } >long.srp
   /usr/bin/time -f %M -o rss.txt "$prog" paint --quiet long.srp long.png --size 64x64
   rss_long=$(cat rss.txt)
