@@ -150,7 +150,7 @@ paintlong)
     printf 'Dab\n10\n10\n1\nScriptEnd\n'; } >long.srp
   /usr/bin/time -f %M -o rss.txt "$prog" paint --quiet long.srp long.png --size 64x64
   rss_long=$(cat rss.txt)
-  printf '1554\nDab\n10\n10\n1\nScriptEnd\n' >short.srp
+  printf '1554\nSetBrushSize\n10\nDab\n10\n10\n1\nScriptEnd\n' >short.srp
   /usr/bin/time -f %M -o rss.txt "$prog" paint --quiet short.srp short.png --size 64x64
   rss_short=$(cat rss.txt)
   [ $((rss_long - rss_short)) -lt 16384 ] \
