@@ -102,14 +102,16 @@ struct XOR {
   }
 };
 
-// The terms every "over" formula adds: S (1 - da) + D (1 - sa)
-inline double Rest(double S, double D, double sa, double da) { return S * (1 - da) + D * (1 - sa); }
+// The terms every "over" formula adds, left to right: core + S (1 - da) + D (1 - sa)
+inline double PlusRest(double core, double S, double D, double sa, double da) {
+  return core + S * (1 - da) + D * (1 - sa);
+}
 
 // 2D >= da: sa da - 2 (da - D)(sa - S); else 2 S D; plus the rest
 struct OVERLAY {
   static double Channel(double S, double D, double sa, double da) {
     double core = Pick(2 * D >= da, sa * da - 2 * (da - D) * (sa - S), 2 * S * D);
-    return core + Rest(S, D, sa, da);
+    return PlusRest(core, S, D, sa, da);
   }
 };
 
@@ -117,7 +119,7 @@ struct OVERLAY {
 struct HARD_LIGHT {
   static double Channel(double S, double D, double sa, double da) {
     double core = Pick(2 * S >= sa, sa * da - 2 * (da - D) * (sa - S), 2 * S * D);
-    return core + Rest(S, D, sa, da);
+    return PlusRest(core, S, D, sa, da);
   }
 };
 
@@ -132,7 +134,7 @@ struct SOFT_LIGHT {
       core = D * (sa + k * (1 - m) * (3 - 8 * m));
     else
       core = D * sa + k * (std::sqrt(m) * da - D);
-    return core + Rest(S, D, sa, da);
+    return PlusRest(core, S, D, sa, da);
   }
 };
 
@@ -140,7 +142,7 @@ struct SOFT_LIGHT {
 struct DODGE {
   static double Channel(double S, double D, double sa, double da) {
     double core = S * da + D * sa >= sa * da ? sa * da : D * sa / (1 - S / sa);
-    return core + Rest(S, D, sa, da);
+    return PlusRest(core, S, D, sa, da);
   }
 };
 
@@ -151,7 +153,7 @@ struct BURN {
   static double Channel(double S, double D, double sa, double da) {
     double over = S * da + D * sa - sa * da;
     double core = over > 0 ? (S > 0 ? sa * over / S : HUGE_VAL) : 0;
-    return core + Rest(S, D, sa, da);
+    return PlusRest(core, S, D, sa, da);
   }
 };
 
