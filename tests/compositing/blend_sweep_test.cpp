@@ -180,9 +180,13 @@ TEST(RegionRandom, PoolAndFastPathsAreBitIdentical) {
     std::vector<uint16_t> src(W * H * 4), dst(W * H * 4), mask(W * H * 4);
     for (auto* v : {&src, &dst, &mask})
       for (uint16_t& c : *v) c = channel();
-    const int mode = int(rng() % 56);
-    const int opacity = int(rng() % 257), strength = int(rng() % 256);
-    const bool locked = rng() & 1, same = rng() & 1, masked = rng() & 1;
+    int mode = int(rng() % 56);
+    int opacity = int(rng() % 257), strength = int(rng() % 256);
+    const bool locked = rng() & 1, same = rng() & 1;
+    bool masked = rng() & 1;
+    if (seed % 4 == 0) {  // the opaque-Normal fast path's conditions
+      mode = 0, opacity = 255 + int(rng() % 2), strength = 255, masked = false;
+    }
     const int32_t x = int32_t(rng() % 50), y = int32_t(rng() % 40);
     const int32_t w = int32_t(rng() % (W - x)) + 1, h = int32_t(rng() % (H - y)) + 1;
     const int32_t dx = int32_t(rng() % (W - w + 1)), dy = int32_t(rng() % (H - h + 1));

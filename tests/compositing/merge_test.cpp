@@ -232,6 +232,17 @@ TEST_F(PaintLayerTest, CurrentLayerAlphaLockAndExtentsOffThePage) {
     for (int32_t x = 0; x < kW; ++x) EXPECT_EQ(At(Pixels(2), x, y), (Px{1000, 2000, 3000, 30000}));
 }
 
+TEST_F(PaintLayerTest, ToolAlphaLock) {
+  Fill(Pixels(2), {0, 0, 0, 30000});
+  CRV_SetAlphaLocked(1);
+  CRV_CreatePaintLayer(100, 100, "Normal");
+  Fill(Paint(), {1000, 2000, 3000, 65535});
+  CRV_SetPaintLayerExtents(0, 0, 1, 1);
+  CRV_MergePaintLayer(2);
+  CRV_SetAlphaLocked(0);
+  EXPECT_EQ(At(Pixels(2), 0, 0), (Px{1000, 2000, 3000, 30000}));
+}
+
 TEST_F(MergeTest, LayerIntoRectClipsToThePage) {
   Layer(2, 1, "Normal", kRed);
   std::vector<uint16_t> out(4 * 2 * 4, 7);
