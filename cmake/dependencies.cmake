@@ -14,6 +14,7 @@ foreach(dep IN ITEMS
     "JPEG;libjpeg"
     "TIFF;libtiff-4"
     "RAW;libraw"
+    "DEFLATE;libdeflate"
     "X11;x11"
     "XRANDR;xrandr")
   list(GET dep 0 var)

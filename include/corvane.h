@@ -115,6 +115,36 @@ CRV_API void        CRV_RLEUncompressG8ToG16(const uint8_t* src, uint16_t* dst, 
 /* ---- Blending and merging ----------------------------------------------- */
 
 /* ---- Brush: tool settings, tips, texture -------------------------------- */
+CRV_API void        CRV_SetTool(float tipScale, int32_t gritCellSize, int32_t gritCellThreshold, int32_t gritDotThreshold, int32_t edgeSoftness, int32_t colorVary, int32_t drawingLength, int32_t blendStrength, int32_t primaryColorStrength, int32_t blendRemix, int32_t option11, int32_t invertTip, int32_t option13, const char* gritSource, const char* tipFile, int32_t tipEffectValue); /* the whole tool: grit patterns, tip, one-shots cleared */
+CRV_API void        CRV_SetSize(int32_t size);                                    /* tipSize = dabSize = size (at most maxBrushSize and 1000) */
+CRV_API void        CRV_SetScaleSize(int32_t size);                               /* dabSize 1..tipSize (and 999), scaleMap spread over the tip */
+CRV_API void        CRV_SetDensity(int32_t density);                              /* grit values above density - 1 are not painted */
+CRV_API void        CRV_SetAlpha(int32_t percent);                                /* dab opacity; 100 or more = full */
+CRV_API void        CRV_SetColorVary(int32_t vary);                               /* span of the per-dab grey offset; 0 = off */
+CRV_API void        CRV_SetBlendStrength(int32_t strength);                       /* 0..256 pick-up from the blend buffer; 0 = off */
+CRV_API void        CRV_SetBlendPrimaryColorStrength(int32_t strength);           /* 0..256 share of the dab colour in picked-up paint */
+CRV_API void        CRV_SetBlendRemix(int32_t remix);                             /* non-zero: dabs write back into the blend buffer */
+CRV_API void        CRV_SetAlphaLocked(int32_t locked);                           /* dabs into a layer keep its alpha */
+CRV_API void        CRV_SetColorLocked(int32_t locked);                           /* dabs never write colour */
+CRV_API void        CRV_SetBlobLocked(int32_t locked);                            /* alpha written only where old and new exceed 8191 */
+CRV_API void        CRV_SetAlphaLevel(int32_t level);                             /* > 0: the fixed alpha a dab writes */
+CRV_API void        CRV_SetImageBrushMode(int32_t mode);                          /* picked-up alpha scales the coverage */
+CRV_API void        CRV_SetSolidBrushMode(int32_t mode);                          /* every counted tip pixel has full coverage */
+CRV_API void        CRV_SetRotateBrushMode(int32_t mode, int32_t degrees);        /* tip rotation (applied when mode is 1) */
+CRV_API void        CRV_SetColor(int32_t r, int32_t g, int32_t b);                /* dab colour from 8-bit values */
+CRV_API void        CRV_SetColor16(int32_t r, int32_t g, int32_t b);              /* dab colour from 16-bit values */
+CRV_API void        CRV_SetColorBanks(int32_t r0, int32_t g0, int32_t b0, int32_t r1, int32_t g1, int32_t b1, int32_t r2, int32_t g2, int32_t b2, int32_t r3, int32_t g3, int32_t b3); /* four 8-bit bank colours for the bank mix modes */
+CRV_API void        CRV_SetPixColorVary(int32_t vary);                            /* span of the per-pixel grey offset; 0 = off */
+CRV_API void        CRV_SetPixLumVary(int32_t vary);                              /* span of the per-pixel lightness factor; 0 = off */
+CRV_API void        CRV_DecDrawingLength(void);                                   /* one dab fewer before the next grit position */
+CRV_API void        CRV_TempDisableBlend(void);                                   /* the next dab ignores the blend buffer */
+CRV_API void        CRV_SetEraseModeOn(void);                                     /* the next dab erases */
+CRV_API void        CRV_SetBrushShape(const char* tipFile, int32_t effectValue); /* tip from a script or image (cached), else the disc */
+CRV_API void        CRV_SetBrushShape_ORIGINAL(const char* tipFile, int32_t effectValue); /* older tip builder: image files only */
+CRV_API void        CRV_UnloadBrushShape(void);                                   /* frees the cached tip image */
+CRV_API void        CRV_SetShapeBlur(int32_t blur);                               /* 0 = off, 1..100 blurs file tips before resampling */
+CRV_API int32_t     CRV_CreateTexture(int32_t layerIndex);                        /* page texture from a layer's grey levels; 0 = no memory */
+CRV_API void        CRV_DeleteTexture(void);                                      /* frees the page texture */
 
 /* ---- Brush: dabs and blend buffers -------------------------------------- */
 
@@ -141,6 +171,36 @@ CRV_API void        CRV_UpdateFade(int32_t value);                              
 CRV_API void        CRV_EndFade(void);                                            /* does nothing */
 
 /* ---- Selection mask ----------------------------------------------------- */
+CRV_API void        CRV_EnableMask(int32_t flag);                                 /* maskEnabled := low byte: edits follow the mask */
+CRV_API void        CRV_DisplayMask(int32_t flag);                                /* maskDisplayed := low byte: the display tints it */
+CRV_API void        CRV_SetMaskMakerOn(void);                                     /* dabs paint the mask until the next CRV_SetTool */
+CRV_API void        CRV_SetMaskOptions(int32_t r1, int32_t g1, int32_t b1, int32_t r2, int32_t g2, int32_t b2, int32_t full); /* display tints (odd, even cells) and full strength */
+CRV_API void        CRV_ClearMask(int32_t r, int32_t g, int32_t b);               /* fills with the grey of three 16-bit channels */
+CRV_API void        CRV_InvertMask(void);                                         /* m := 65535 - m */
+CRV_API void        CRV_LoadMask(const uint8_t* src, int32_t stride, int32_t width, int32_t height); /* RGB24 grey image, black = selected */
+CRV_API void        CRV_SaveMask(uint8_t* dst, int32_t stride);                   /* page-sized RGB24 grey image, black = selected */
+CRV_API void        CRV_CombineMask(const uint8_t* src, int32_t stride, int32_t blackOnly, int32_t level, const char* op); /* "Add", "Subtract" or "Replace" an RGB24 grey image */
+CRV_API void        CRV_CreateMaskFromImage(void);                                /* mask := grey (R + G + B) / 3 of the current layer */
+CRV_API void        CRV_CreateMaskFromImageLuma(void);                            /* mask := grey (3R + 4G + B) >> 3 of the current layer */
+CRV_API void        CRV_CreateMaskFromAlpha(void);                                /* mask := the current layer's alpha */
+CRV_API void        CRV_CreateImageFromMask(void);                                /* current layer := the mask as an opaque grey image */
+CRV_API void        CRV_CreateAlphaFromMask(int32_t kind);                        /* current alpha := m (0), + m (1), - m (2) */
+CRV_API void        CRV_CreateMaskFromDiff_RGBA32(const uint8_t* bufA, const uint8_t* bufB, int32_t value); /* m := value where two page images differ */
+CRV_API void        CRV_GetMaskData16(void* dst);                                 /* copies the raw plane out (pageWidth*pageHeight*2 bytes) */
+CRV_API void        CRV_SetMaskData16(const void* src);                           /* copies the raw plane in */
+CRV_API int32_t     CRV_GetMaskLineRLE(uint8_t* dst, int32_t row);                /* encodes one mask row; returns its bytes */
+CRV_API void        CRV_PutMaskLineRLE(const uint8_t* src, int32_t row);          /* decodes one mask row; a line not ending at the row's end does nothing */
+CRV_API int32_t     CRV_GetMask64(int32_t x, int32_t y);                          /* 65535 - m at (x, y), 0 when disabled or off the page */
+CRV_API void        CRV_ApplyMaskToAlphaRect_RGBA32(uint8_t* buf, int32_t stride, int32_t x0, int32_t y0, int32_t x1, int32_t y1); /* scales alpha of a page rectangle copy by the mask */
+CRV_API void        CRV_ApplyMaskToAlpha_RGBA32(uint8_t* buf);                    /* the same for a whole page-sized RGBA32 image */
+CRV_API void        CRV_CreateMaskFromRGBAImageColor(const uint8_t* buf, int32_t r, int32_t g, int32_t b, int32_t level); /* marks pixels of exactly this colour */
+CRV_API void        CRV_CreateMaskFromRGB24ImageColor(const uint8_t* buf, int32_t r, int32_t g, int32_t b, int32_t level); /* the same on an RGB24 image */
+CRV_API void        CRV_CreateMaskFromFloodMask(const uint8_t* flood, int32_t level); /* marks pixels whose flood byte is 1 */
+CRV_API void        CRV_CreateMaskFromRGBAImageColorRange(const uint8_t* buf, int32_t r, int32_t g, int32_t b, int32_t tolerance, int32_t level); /* each channel within tolerance percent */
+CRV_API void        CRV_CreateMaskFromRGBAImageAlphaRange(const uint8_t* buf, int32_t alpha, int32_t tolerance, int32_t level); /* alpha within tolerance percent */
+CRV_API void        CRV_CreateMaskFromRGBAImageLuminanceRange(const uint8_t* buf, int32_t r, int32_t g, int32_t b, int32_t tolerance, int32_t level); /* channel mean within tolerance percent */
+CRV_API void        CRV_CreateMaskFromRGBAImageHueRange(const uint8_t* buf, int32_t r, int32_t g, int32_t b, int32_t tolerance, int32_t level); /* HSV hue within tolerance * 1.8 degrees */
+CRV_API void        CRV_CreateMaskFromRGBAImageHSLRange(const uint8_t* buf, int32_t r, int32_t g, int32_t b, double hueRange, double satRange, double lumRange, int32_t level); /* HSL hue, saturation, lightness within ranges */
 
 /* ---- Rendering and view settings ---------------------------------------- */
 CRV_API void        CRV_SetGridSpacing(int32_t value);                            /* does nothing (kept for hosts) */
@@ -150,6 +210,25 @@ CRV_API void        CRV_SetGridSpacing(int32_t value);                          
 /* ---- Native filters and filter adjustments ------------------------------ */
 
 /* ---- Image files and the import buffer ---------------------------------- */
+CRV_API uint8_t     CRV_ReadFromFile(const char* fileName);                               /* 1 = read into NewRGBA (metafiles at the page size) */
+CRV_API uint8_t     CRV_ReadFromFileRAW(const char* fileName);                            /* any format ImageMagick reads, into NewRGBA */
+CRV_API uint8_t     CRV_ImportFromFile(const char* fileName);                             /* the same as CRV_ReadFromFileRAW */
+CRV_API uint8_t     CRV_ReadFromFileRAW_OLD(const char* fileName);                        /* camera RAW through LibRaw into NewRGBA, alpha 255 */
+CRV_API int32_t     CRV_ReadFromFileRGB24(uint8_t* dst, int32_t width, int32_t height, const char* fileName); /* 1 when the file is width x height; copies RGB24 */
+CRV_API int32_t     CRV_ReadFromFileRGBA32(uint8_t* dst, int32_t width, int32_t height, const char* fileName); /* 1 when the file is width x height; copies RGBA32 */
+CRV_API int32_t     CRV_GetNewRGBAWidth(void);                                            /* width of the import buffer */
+CRV_API int32_t     CRV_GetNewRGBAHeight(void);                                           /* height of the import buffer */
+CRV_API int32_t     CRV_IsNewRGBA32Transparent(void);                                     /* 1 when any alpha is below 255 */
+CRV_API void        CRV_GetNewRGBA32(uint8_t* dst);                                       /* copies the import buffer as RGBA32 */
+CRV_API void        CRV_GetNewRGBA24(uint8_t* dst);                                       /* copies the import buffer as packed RGB24 */
+CRV_API void        CRV_GetNewBGR24(uint8_t* dst, int32_t dstStride);                     /* copies the import buffer as BGR24 rows */
+CRV_API int32_t     CRV_DeleteNewRGBA(void);                                              /* frees the import buffer (size kept) */
+CRV_API int32_t     CRV_WriteToFileRGB24(const uint8_t* pixels, int32_t width, int32_t height, const char* fileName, const char* extension, int32_t dpi); /* .bmp .png .gif .jpg .pcx .psd .emf .wmf; 1 = written */
+CRV_API int32_t     CRV_WriteToFileRGBA32(const uint8_t* pixels, int32_t width, int32_t height, const char* fileName, const char* extension, int32_t dpi); /* .png .tga .tif; 1 = written */
+CRV_API int32_t     CRV_GetDPIFromFile(const char* fileName);                             /* resolution snapped to 96/150/200/300/450/600, else 72 */
+CRV_API int32_t     CRV_GetWidthFromPNG(const char* fileName);                            /* PNG width, 0 when not a PNG */
+CRV_API int32_t     CRV_GetHeightFromPNG(const char* fileName);                           /* PNG height, 0 when not a PNG */
+CRV_API int32_t     CRV_RenameFile(const char* oldName, const char* newName);             /* 1 when renamed */
 
 /* ---- Extensions (not in the original interface) ------------------------- */
 CRV_API int32_t     CRV_GetVersion(void);                                         /* MAJOR * 10000 + MINOR * 100 + PATCH */

@@ -9,7 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev
   libmagickwand-6.q16-dev libmagickcore-6.q16-6-extra imagemagick
-  libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev libraw-dev libwmf-dev
+  libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev libraw-dev libwmf-dev libdeflate-dev
   libopencv-imgproc-dev libopencv-photo-dev
   liblua5.1-0-dev
   libx11-dev libxrandr-dev xvfb x11-utils

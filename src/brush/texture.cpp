@@ -15,6 +15,8 @@ bool CreateTexture(int32_t layerIndex) {
   if (b.texture == nullptr) {
     b.texture = core::x_NewCharUndoReduce(count);
     if (b.texture == nullptr) return false;
+    // 255 scales nothing: a texture whose layer has no page-sized pixels is neutral.
+    std::fill_n(b.texture, count, uint8_t(255));
   }
   if (layerIndex < 0 || layerIndex >= core::kLayerSlots) return true;
   const core::LayerSlot& slot = c.layers[layerIndex];

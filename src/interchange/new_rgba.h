@@ -1,0 +1,25 @@
+// The NewRGBA import buffer: creation, release and the host's accessors.
+#pragma once
+
+#include <cstdint>
+
+namespace crv::interchange {
+
+// Thrown by the file operations on any failure; the export's guard turns it
+// into its text and failure value.
+struct FileFailure {};
+[[noreturn]] inline void Fail() { throw FileFailure{}; }
+
+// Frees the old buffer, stores the size and allocates width * height * 4 bytes
+// (null after a failed allocation, the size kept). True when allocated.
+bool CreateNewRGBA(int32_t width, int32_t height);
+void DeleteNewRGBA();
+
+int32_t GetNewRGBAWidth();
+int32_t GetNewRGBAHeight();
+int32_t IsNewRGBA32Transparent();
+void GetNewRGBA32(uint8_t* dst);
+void GetNewRGBA24(uint8_t* dst);
+void GetNewBGR24(uint8_t* dst, int32_t dstStride);
+
+}  // namespace crv::interchange

@@ -1,0 +1,108 @@
+#include <algorithm>
+#include <iterator>
+
+#include "platform/effects/effects.h"
+#include "platform/effects/kernels.h"
+
+namespace crv::platform::effects {
+namespace {
+
+// Slots as the callers pass them: 3 = seed, then the shape values, a flag, the
+// style (how the generated value meets the image) and an ink colour.
+constexpr ValueSlot kPlasmaSlots[] = {
+    {3, 0, INT32_MIN, INT32_MAX},               // seed
+    {4, 250, 0, 500},                           // roughness
+    {5, 255, 0, 255},                           // ink red
+    {6, 255, 0, 255},                           // ink green
+    {7, 255, 0, 255},                           // ink blue
+    {11, kStyleReplace, INT32_MIN, INT32_MAX},  // style
+    {12, 0, 0, 1},                              // invert
+};
+
+constexpr ValueSlot kPerlinSlots[] = {
+    {3, 0, INT32_MIN, INT32_MAX},  // seed
+    {4, 32, 1, kMaxSide},          // cell width in pixels
+    {5, 32, 1, kMaxSide},          // cell height in pixels
+    {6, 255, 0, 255},
+    {7, 255, 0, 255},
+    {8, 255, 0, 255},
+    {12, kStyleReplace, INT32_MIN, INT32_MAX},
+    {13, 0, 0, 1},  // turbulence: four octaves of |noise|
+};
+
+constexpr ValueSlot kNoiseSlots[] = {
+    {3, 0, INT32_MIN, INT32_MAX},  // seed
+    {4, 1, 1, kMaxSide},           // block width in pixels
+    {5, 1, 1, kMaxSide},           // block height in pixels
+    {6, 100, 0, 100},              // percent of blocks drawn
+    {7, 255, 0, 255},
+    {8, 255, 0, 255},
+    {9, 255, 0, 255},
+    {13, kStyleReplace, INT32_MIN, INT32_MAX},
+    {14, 0, 0, 1},  // colour noise: each channel its own value
+};
+
+constexpr ValueSlot kRotateSlots[] = {
+    {3, 0, INT32_MIN, INT32_MAX},  // angle in degrees, clockwise on screen
+    {4, 100, 1, 1000},             // scale in percent
+};
+
+template <size_t N>
+constexpr EffectSpec Spec(int32_t id, const char* name, const ValueSlot (&slots)[N], EffectFn fn) {
+  return {id, name, slots, int32_t(N), fn};
+}
+
+// The registry, by id.
+constexpr EffectSpec kEffects[] = {
+    Spec(5, "plasma", kPlasmaSlots, RunPlasma),
+    Spec(11, "perlin-noise", kPerlinSlots, RunPerlinNoise),
+    Spec(21, "noise", kNoiseSlots, RunNoise),
+    Spec(51, "rotate", kRotateSlots, RunRotate),
+};
+
+}  // namespace
+
+const EffectSpec* FindEffect(int32_t id) {
+  for (const EffectSpec& e : kEffects)
+    if (e.id == id) return &e;
+  return nullptr;
+}
+
+const ValueSlot* FindSlot(const EffectSpec& effect, int32_t slot) {
+  for (int32_t i = 0; i < effect.slotCount; ++i)
+    if (effect.slots[i].index == slot) return &effect.slots[i];
+  return nullptr;
+}
+
+bool IsImageSizeAllowed(int32_t width, int32_t height) {
+  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return false;
+  return int64_t(width) * height * 4 <= kMaxImageBytes;
+}
+
+bool EffectChain::AddEffect(int32_t id) {
+  const EffectSpec* spec = FindEffect(id);
+  if (spec == nullptr) return false;
+  EffectStep step;
+  step.effect = spec;
+  for (int32_t i = 0; i < spec->slotCount; ++i)
+    step.values.v[spec->slots[i].index] = spec->slots[i].defaultValue;
+  steps_.push_back(step);
+  return true;
+}
+
+bool EffectChain::SetEffectValue(int32_t effect, int32_t slot, int32_t value) {
+  if (effect < 0 || effect >= int32_t(steps_.size())) return false;
+  EffectStep& step = steps_[size_t(effect)];
+  const ValueSlot* s = FindSlot(*step.effect, slot);
+  if (s == nullptr) return false;
+  step.values.v[slot] = std::clamp(value, s->min, s->max);
+  return true;
+}
+
+bool EffectChain::ExecuteOnImage(uint8_t* bgra, int32_t width, int32_t height) const {
+  if (steps_.empty() || bgra == nullptr || !IsImageSizeAllowed(width, height)) return false;
+  for (const EffectStep& step : steps_) step.effect->run(step.values, bgra, width, height);
+  return true;
+}
+
+}  // namespace crv::platform::effects

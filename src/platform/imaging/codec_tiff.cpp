@@ -1,0 +1,181 @@
+// TIFF through libtiff: any layout libtiff's RGBA reader handles, written as
+// 8-bit RGBA with unassociated alpha, a compression and the resolution in inches.
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/imaging/file_image.h"
+
+namespace crv::platform::imaging {
+
+namespace {
+
+struct Mem {
+  const uint8_t* data;
+  toff_t size;
+  toff_t pos;
+};
+
+tsize_t MemRead(thandle_t h, tdata_t buf, tsize_t n) {
+  auto* m = static_cast<Mem*>(h);
+  if (n < 0 || m->pos >= m->size) return 0;
+  const toff_t k = std::min<toff_t>(toff_t(n), m->size - m->pos);
+  std::memcpy(buf, m->data + m->pos, size_t(k));
+  m->pos += k;
+  return tsize_t(k);
+}
+tsize_t MemWrite(thandle_t, tdata_t, tsize_t) { return 0; }
+toff_t MemSeek(thandle_t h, toff_t off, int whence) {
+  auto* m = static_cast<Mem*>(h);
+  toff_t base = whence == SEEK_CUR ? m->pos : whence == SEEK_END ? m->size : 0;
+  m->pos = base + off;
+  return m->pos;
+}
+int MemClose(thandle_t) { return 0; }
+toff_t MemSize(thandle_t h) { return static_cast<Mem*>(h)->size; }
+int MemMap(thandle_t, tdata_t*, toff_t*) { return 0; }
+void MemUnmap(thandle_t, tdata_t, toff_t) {}
+int Silent(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+// Error and warning handlers per handle (nothing printed), and an allocation cap.
+struct Options {
+  TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+  Options() {
+    if (!opts) return;
+    TIFFOpenOptionsSetErrorHandlerExtR(opts, Silent, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(opts, Silent, nullptr);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(kMaxPixels) * 4 + 4096);
+  }
+  ~Options() {
+    if (opts) TIFFOpenOptionsFree(opts);
+  }
+};
+
+TIFF* OpenMemory(Mem& m, const Options& o) {
+  if (!o.opts) return nullptr;
+  return TIFFClientOpenExt("memory", "rm", &m, MemRead, MemWrite, MemSeek, MemClose, MemSize,
+                           MemMap, MemUnmap, o.opts);
+}
+
+class TiffLineWriter final : public LineWriter {
+ public:
+  TiffLineWriter(TIFF* tif, const LineOptions& o) : tif_(tif), o_(o) {}
+  ~TiffLineWriter() override {
+    if (tif_) TIFFClose(tif_);
+  }
+  bool Next(const uint8_t* row) override {
+    if (!ok_ || row_ >= o_.height) return ok_ = false;
+    ok_ = TIFFWriteScanline(tif_, const_cast<uint8_t*>(row), uint32_t(row_++), 0) == 1;
+    return ok_;
+  }
+  bool Finish() override {
+    bool good = ok_ && row_ == o_.height && TIFFFlush(tif_) == 1;
+    TIFFClose(tif_);
+    tif_ = nullptr;
+    return good;
+  }
+
+ private:
+  TIFF* tif_;
+  LineOptions o_;
+  int32_t row_ = 0;
+  bool ok_ = true;
+};
+
+}  // namespace
+
+bool ReadTiff(const Source& s, int32_t channels, Image& out) {
+  Mem m{s.data.data(), toff_t(s.data.size()), 0};
+  Options o;
+  TIFF* tif = OpenMemory(m, o);
+  if (!tif) return false;
+  uint32_t w = 0, h = 0;
+  bool ok = TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) == 1 &&
+            TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) == 1 && SizeAllowed(w, h);
+  char message[1024];
+  ok = ok && TIFFRGBAImageOK(tif, message) == 1;
+  std::vector<uint32_t> raster;
+  if (ok) {
+    raster.resize(size_t(w) * size_t(h));
+    ok = TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0) == 1;
+  }
+  TIFFClose(tif);
+  if (!ok || !out.Allocate(w, h, channels)) return false;
+  // The raster packs A << 24 | B << 16 | G << 8 | R.
+  uint8_t* d = out.pixels.get();
+  for (size_t i = 0; i < raster.size(); ++i, d += channels) {
+    const uint32_t p = raster[i];
+    d[0] = uint8_t(p), d[1] = uint8_t(p >> 8), d[2] = uint8_t(p >> 16);
+    if (channels == 4) d[3] = uint8_t(p >> 24);
+  }
+  return true;
+}
+
+bool ReadHeaderTiff(const Source& s, Header& h) {
+  Mem m{s.data.data(), toff_t(s.data.size()), 0};
+  Options o;
+  TIFF* tif = OpenMemory(m, o);
+  if (!tif) return false;
+  uint32_t w = 0, ht = 0;
+  float res = 0;
+  uint16_t unit = RESUNIT_INCH;
+  const bool ok = TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) == 1 &&
+                  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &ht) == 1;
+  if (ok) {
+    h.width = int32_t(w);
+    h.height = int32_t(ht);
+    if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &res) == 1 && res > 0 && res < 4.0e9f) {
+      TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+      h.resolution = uint32_t(res);
+      h.unit = unit == RESUNIT_INCH ? 2 : unit == RESUNIT_CENTIMETER ? 3 : 0;
+    }
+  }
+  TIFFClose(tif);
+  return ok;
+}
+
+std::unique_ptr<LineWriter> OpenTiffLineWriter(const char* fileName, const LineOptions& o) {
+  if (o.channels != 4) return nullptr;
+  Options opts;
+  if (!opts.opts) return nullptr;
+  TIFF* tif = TIFFOpenExt(fileName, "w", opts.opts);
+  if (!tif) return nullptr;
+  const uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(o.width));
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(o.height));
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 4);
+  TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, o.deflate ? COMPRESSION_ADOBE_DEFLATE : COMPRESSION_LZW);
+  TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+  if (o.dpi > 0) {
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(o.dpi));
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(o.dpi));
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+  }
+  return std::make_unique<TiffLineWriter>(tif, o);
+}
+
+bool WriteTiff32(const char* fileName, const uint8_t* rgba, int32_t w, int32_t h, int32_t dpi,
+                 bool deflate) {
+  LineOptions o;
+  o.type = kTypeTiff;
+  o.width = w;
+  o.height = h;
+  o.channels = 4;
+  o.dpi = dpi;
+  o.deflate = deflate;
+  auto writer = OpenLineWriter(fileName, o);
+  if (!writer || rgba == nullptr) return false;
+  for (int32_t y = 0; y < h; ++y)
+    if (!writer->Next(rgba + size_t(y) * size_t(w) * 4)) break;
+  return writer->Finish();
+}
+
+}  // namespace crv::platform::imaging
