@@ -111,8 +111,50 @@ CRV_API void        CRV_RLEUncompressG8ToG16(const uint8_t* src, uint16_t* dst, 
 /* ---- Colour models ------------------------------------------------------ */
 
 /* ---- Alpha operations and pixel queries --------------------------------- */
+CRV_API void        CRV_InvertAlpha(int32_t layer);                               /* alpha := 65535 - alpha over the slot */
+CRV_API void        CRV_InvertAlpha_RGBA32(uint8_t* buf);                         /* page-sized RGBA32: alpha := 255 - alpha */
+CRV_API void        CRV_SetLayerAlpha(int32_t layer, int32_t alpha16);            /* every alpha of the slot := the low 16 bits */
+CRV_API void        CRV_NormalizeLayerAlpha(int32_t layer);                       /* colour-mode slot: bakes opacity into alpha, opacity := 256 */
+CRV_API void        CRV_SetColorAlpha(uint8_t r, uint8_t g, uint8_t b);           /* current layer: alpha below 256 becomes (r, g, b) * 257 at alpha 0 */
+CRV_API void        CRV_SetColorAlphaRGBABuf(uint8_t* buf, int32_t width, int32_t height, uint8_t r, uint8_t g, uint8_t b); /* packed RGBA32: pixels with alpha 0 take the colour */
+CRV_API void        CRV_SetColorRGBABuf(uint8_t* buf, int32_t width, int32_t height, uint8_t r, uint8_t g, uint8_t b); /* packed RGBA32: every pixel takes the colour */
+CRV_API void        CRV_SetAlphaFromRGBAImageColor(uint8_t* buf, uint8_t r, uint8_t g, uint8_t b); /* page-sized RGBA32: the key colour gets alpha 0 */
+CRV_API void        CRV_ReplaceFromRGBAImageAlphaRange(uint8_t* buf, int32_t alpha, int32_t tolerancePercent, uint8_t r, uint8_t g, uint8_t b, uint8_t a); /* page-sized RGBA32: alphas within tolerance become (r, g, b, a) */
+CRV_API void        CRV_BlurPaintLayerAlpha(void);                                /* softens the paint layer's alpha */
+CRV_API void        CRV_CreateBlobFromImage(int32_t layer, int32_t mode);         /* turns the slot into a grey relief */
+CRV_API void        CRV_SetPixelRGB24(uint8_t* buf, int32_t stride, int32_t x, int32_t y, int32_t r16, int32_t g16, int32_t b16); /* high bytes into a page-sized RGB24 buffer at (x, y) */
+CRV_API int32_t     CRV_GetRed64(int32_t x, int32_t y);                           /* current layer's 16-bit red; 0 off the page */
+CRV_API int32_t     CRV_GetGreen64(int32_t x, int32_t y);                         /* current layer's 16-bit green; 0 off the page */
+CRV_API int32_t     CRV_GetBlue64(int32_t x, int32_t y);                          /* current layer's 16-bit blue; 0 off the page */
+CRV_API int32_t     CRV_GetAlpha64(int32_t x, int32_t y);                         /* current layer's 16-bit alpha; 0 off the page */
+CRV_API int32_t     CRV_GetRGBAAt(int32_t x, int32_t y, const uint16_t* pixels);  /* 0xRRGGBBAA of a page-sized RGBA64 image, clamped */
+CRV_API int32_t     CRV_GetRGBAAtSurface(int32_t x, int32_t y);                   /* 0xRRGGBBAA of the current layer, clamped */
+CRV_API int32_t     CRV_GetRGBAAtUnderLayer(int32_t x, int32_t y);                /* 0xRRGGBBAA of the back buffer, clamped */
+CRV_API int32_t     CRV_GetRGBAAtLayer(int32_t x, int32_t y, int32_t layer);      /* 0xRRGGBBAA of a slot, clamped */
+CRV_API int32_t     CRV_GetRGBAAtTrace(int32_t x, int32_t y);                     /* 0xRRGGBBAA of the tracing image, clamped */
+CRV_API int32_t     CRV_GetColorAt(int32_t x, int32_t y, const uint16_t* pixels); /* 0xAARRGGBB of a page-sized RGBA64 image; 0xFFFFFF off the page */
+CRV_API int32_t     CRV_GetColorAtSurface(int32_t x, int32_t y);                  /* 0xAARRGGBB of the current layer */
+CRV_API int32_t     CRV_GetColorAtUnderLayer(int32_t x, int32_t y);               /* 0xAARRGGBB of the back buffer */
+CRV_API int32_t     CRV_GetColorAtLayer(int32_t x, int32_t y, int32_t layer);     /* 0xAARRGGBB of a slot */
+CRV_API int32_t     CRV_GetColorAtTrace(int32_t x, int32_t y);                    /* 0xAARRGGBB of the tracing image */
+CRV_API int32_t     CRV_GetColorAtPaintLayer(int32_t x, int32_t y);               /* 0xAARRGGBB of the paint layer */
+CRV_API int32_t     CRV_GetColorAtHistory(int32_t x, int32_t y);                  /* 0xAARRGGBB of the back buffer while a step can be undone, else 0 */
+CRV_API int32_t     CRV_GetColorAtMerged(int32_t x, int32_t y);                   /* 0xAARRGGBB of the composited page */
 
 /* ---- Blending and merging ----------------------------------------------- */
+CRV_API void        CRV_MergePixel(int32_t* dR, int32_t* dG, int32_t* dB, int32_t* dA, int32_t sR, int32_t sG, int32_t sB, int32_t sA, int32_t mode, int32_t opacity, int32_t alphaLocked); /* blends one pixel in place with a blend mode */
+CRV_API void        CRV_SetAlphaLumHighlightStrength(float x);                    /* strength of the Alpha Lum Highlight mode */
+CRV_API void        CRV_SetAlphaLumHighlightTransparent(float x);                 /* alpha factor of the Alpha Lum Highlight mode */
+CRV_API void        CRV_SetAlphaSmoothLum4Values(int32_t low, int32_t high, int32_t knee, float strength); /* tone curve of the Alpha Smooth Lum4 mode */
+CRV_API void        CRV_MergeLayer(int32_t from, int32_t to);                     /* merges a whole slot into another with its mode and mask */
+CRV_API void        CRV_MergeLayerIntoRect(int32_t layer, uint16_t* out, int32_t x, int32_t y, int32_t width, int32_t height); /* merges a slot's rectangle into a packed RGBA64 buffer */
+CRV_API void        CRV_MergeLayerInto(int32_t layer, uint16_t* out);             /* merges a slot into a page-sized RGBA64 buffer */
+CRV_API void        CRV_MergeRect(uint16_t* out, int32_t x, int32_t y, int32_t width, int32_t height); /* composite of the visible page for a rectangle */
+CRV_API void        CRV_Merge(uint16_t* out);                                     /* composite of the visible page */
+CRV_API void        CRV_MergePaintLayer(int32_t layer);                           /* commits the stroke into a slot and clears the paint layer */
+CRV_API void        CRV_MergeRGBA32Layer(const uint8_t* src, int32_t layer, int32_t mode, int32_t opacity); /* merges a page-sized RGBA32 image into a slot */
+CRV_API void        CRV_SetMixMode(int32_t type, int32_t amount);                 /* dab mix mode and amount */
+CRV_API void        CRV_SetTracingMode(int32_t flag);                             /* shows the tracing image in the display */
 
 /* ---- Brush: tool settings, tips, texture -------------------------------- */
 CRV_API void        CRV_SetTool(float tipScale, int32_t gritCellSize, int32_t gritCellThreshold, int32_t gritDotThreshold, int32_t edgeSoftness, int32_t colorVary, int32_t drawingLength, int32_t blendStrength, int32_t primaryColorStrength, int32_t blendRemix, int32_t option11, int32_t invertTip, int32_t option13, const char* gritSource, const char* tipFile, int32_t tipEffectValue); /* the whole tool: grit patterns, tip, one-shots cleared */

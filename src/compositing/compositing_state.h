@@ -1,4 +1,5 @@
-// The compositing record: tracing and the global alpha-mode parameters.
+// The compositing record: tracing, the dab mix settings and the global
+// alpha-mode parameters.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,16 @@ namespace crv::compositing {
 
 struct CompositingState {
   uint8_t tracingMode = 0;
+
+  // Dab mix settings from CRV_SetMixMode, read by the dab rasterizer and the
+  // blend buffers.
+  int32_t mixType = 0;
+  int32_t mixAmount = 0;
+  int32_t mixRest = 0;
+  int32_t mixBias10 = 0;
+  int32_t mixBias16 = 0;
+
+  // Alpha-mode parameters (alphaLayerOpacity lives with the layer table).
   float lumHighlightStrength = 1.0f;
   float lumHighlightTransparent = 1.0f;
   int32_t smoothLumLow = 0;

@@ -1,0 +1,311 @@
+// The blend formulas, one small pure kernel per blend mode, named by the
+// kernel column of the mode list (core/merge_modes.h). All work on the
+// premultiplied values of BlendInput: S and D per channel with 1.0 = full
+// colour, sa and da the alphas. A separable kernel gives Channel(S, D, sa, da);
+// the others give Pixel(in, R). Alpha(sa, da) overrides the result alpha
+// ra = (1 - da) sa + da where a mode defines its own.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "compositing/merge_pixel.h"
+#include "core/colour.h"
+
+namespace crv::compositing::kernels {
+
+// The single-precision third the colour and texture averages multiply by.
+constexpr double kThird = double(0.33333334f);
+// Mean of a 16-bit source on the 65280 scale: (r + g + b) / (3 * 65280).
+constexpr double kSourceMeanScale = 5.106209150326797e-06;
+
+// R = S + D (1 - sa)
+struct NORMAL {
+  static double Channel(double S, double D, double sa, double da) { return S + D * (1 - sa); }
+};
+using REFLECT = NORMAL;
+using GLOW = NORMAL;
+using SILHOUETTE = NORMAL;
+
+// R = S D + S (1 - da) + D (1 - sa)
+struct MULTIPLY {
+  static double Channel(double S, double D, double sa, double da) {
+    return S * D + S * (1 - da) + D * (1 - sa);
+  }
+};
+
+// R = S + D - S D
+struct SCREEN {
+  static double Channel(double S, double D, double sa, double da) { return S + D - S * D; }
+};
+
+// R = D + S (1 - da) when D sa <= S da, else S + D (1 - sa)
+struct DARKEN {
+  static double Channel(double S, double D, double sa, double da) {
+    return D * sa <= S * da ? D + S * (1 - da) : S + D * (1 - sa);
+  }
+};
+
+// R = D + S (1 - da) when S da <= D sa, else S + D (1 - sa)
+struct LIGHTEN {
+  static double Channel(double S, double D, double sa, double da) {
+    return S * da <= D * sa ? D + S * (1 - da) : S + D * (1 - sa);
+  }
+};
+
+// R = S + D - 2 D sa when D sa <= S da, else S + D - 2 S da
+struct DIFFERENCE {
+  static double Channel(double S, double D, double sa, double da) {
+    return D * sa <= S * da ? S + D - 2 * D * sa : S + D - 2 * S * da;
+  }
+};
+
+// R = S da + D sa - 2 S D + S (1 - da) + D (1 - sa)
+struct NEGATION {
+  static double Channel(double S, double D, double sa, double da) {
+    return S * da + D * sa - 2 * S * D + S * (1 - da) + D * (1 - sa);
+  }
+};
+using EXCLUSION = NEGATION;
+
+// R = (trunc(S sa 65535) op trunc(D 65535)) / 65535, op bitwise on the integers
+inline uint32_t BitsOf(double v) { return uint32_t(v * 65535); }
+struct AND {
+  static double Channel(double S, double D, double sa, double da) {
+    return double(BitsOf(S * sa) & BitsOf(D)) / 65535;
+  }
+};
+struct OR {
+  static double Channel(double S, double D, double sa, double da) {
+    return double(BitsOf(S * sa) | BitsOf(D)) / 65535;
+  }
+};
+struct XOR {
+  static double Channel(double S, double D, double sa, double da) {
+    return double(BitsOf(S * sa) ^ BitsOf(D)) / 65535;
+  }
+};
+
+// The terms every "over" formula adds: S (1 - da) + D (1 - sa)
+inline double Rest(double S, double D, double sa, double da) { return S * (1 - da) + D * (1 - sa); }
+
+// 2D >= da: sa da - 2 (da - D)(sa - S); else 2 S D; plus the rest
+struct OVERLAY {
+  static double Channel(double S, double D, double sa, double da) {
+    double core = 2 * D >= da ? sa * da - 2 * (da - D) * (sa - S) : 2 * S * D;
+    return core + Rest(S, D, sa, da);
+  }
+};
+
+// As Overlay with the test 2S >= sa
+struct HARD_LIGHT {
+  static double Channel(double S, double D, double sa, double da) {
+    double core = 2 * S >= sa ? sa * da - 2 * (da - D) * (sa - S) : 2 * S * D;
+    return core + Rest(S, D, sa, da);
+  }
+};
+
+// m = D / da; 2S < sa: D (sa + (2S - sa)(1 - m)); 8D <= da: D (sa + (2S - sa)(1 - m)(3 - 8m));
+// else D sa + (2S - sa)(sqrt(m) da - D); plus the rest
+struct SOFT_LIGHT {
+  static double Channel(double S, double D, double sa, double da) {
+    double m = D / da, k = 2 * S - sa, core;
+    if (2 * S < sa)
+      core = D * (sa + k * (1 - m));
+    else if (8 * D <= da)
+      core = D * (sa + k * (1 - m) * (3 - 8 * m));
+    else
+      core = D * sa + k * (std::sqrt(m) * da - D);
+    return core + Rest(S, D, sa, da);
+  }
+};
+
+// S da + D sa >= sa da: sa da; else D sa / (1 - S / sa); plus the rest
+struct DODGE {
+  static double Channel(double S, double D, double sa, double da) {
+    double core = S * da + D * sa >= sa * da ? sa * da : D * sa / (1 - S / sa);
+    return core + Rest(S, D, sa, da);
+  }
+};
+
+// S da + D sa > sa da: sa (S da + D sa - sa da) / S; else 0; plus the rest.
+// With S = 0 only a destination above full intensity passes the test; its
+// quotient is taken as infinite, which the store clamps to full.
+struct BURN {
+  static double Channel(double S, double D, double sa, double da) {
+    double over = S * da + D * sa - sa * da;
+    double core = over > 0 ? (S > 0 ? sa * over / S : HUGE_VAL) : 0;
+    return core + Rest(S, D, sa, da);
+  }
+};
+
+// R = S + D; ra = sa + da
+struct ADD {
+  static double Channel(double S, double D, double sa, double da) { return S + D; }
+  static double Alpha(double sa, double da) { return sa + da; }
+};
+
+// R = S + D - sa da; ra = sa + da
+struct SUBTRACT {
+  static double Channel(double S, double D, double sa, double da) { return S + D - sa * da; }
+  static double Alpha(double sa, double da) { return sa + da; }
+};
+
+// Modes that keep the destination's coverage: ra = da
+struct KeepsAlpha {
+  static double Alpha(double sa, double da) { return da; }
+};
+
+// R = D (1 - sa) + S + k (l - 0.5) sa, l = (D_R + D_G + D_B) * 0.33333334
+inline void ColourShift(const BlendInput& in, double k, double R[3]) {
+  double l = (in.D[0] + in.D[1] + in.D[2]) * kThird;
+  for (int c = 0; c < 3; ++c) R[c] = in.D[c] * (1 - in.sa) + in.S[c] + k * (l - 0.5) * in.sa;
+}
+// k = 1
+struct COLOR : KeepsAlpha {
+  static void Pixel(const BlendInput& in, double R[3]) { ColourShift(in, 1.0, R); }
+};
+// k = 1.75
+struct HARD_COLOR : KeepsAlpha {
+  static void Pixel(const BlendInput& in, double R[3]) { ColourShift(in, 1.75, R); }
+};
+
+// HSL of the straight source, RGBToHSLf((r, g, b) / 65280), and of the premultiplied destination.
+struct Hsl {
+  float h, s, l;
+};
+inline Hsl SourceHsl(const BlendInput& in) {
+  Hsl o;
+  core::RGBToHSLf(float(in.src[0]) / 65280.0f, float(in.src[1]) / 65280.0f,
+                  float(in.src[2]) / 65280.0f, o.h, o.s, o.l);
+  return o;
+}
+inline Hsl DestHsl(const BlendInput& in) {
+  Hsl o;
+  core::RGBToHSLf(float(in.D[0]), float(in.D[1]), float(in.D[2]), o.h, o.s, o.l);
+  return o;
+}
+// R = D (1 - sa) + N sa with N = HSLToRGBf(h, s, l)
+inline void MixHsl(const BlendInput& in, Hsl n, double R[3]) {
+  float N[3];
+  core::HSLToRGBf(n.h, n.s, n.l, N[0], N[1], N[2]);
+  for (int c = 0; c < 3; ++c) R[c] = in.D[c] * (1 - in.sa) + double(N[c]) * in.sa;
+}
+
+// N from (H, S of source; L = (3 D_R + 4 D_G + D_B) / 8)
+struct COLORIZE : KeepsAlpha {
+  static void Pixel(const BlendInput& in, double R[3]) {
+    Hsl s = SourceHsl(in);
+    s.l = float((3 * in.D[0] + 4 * in.D[1] + in.D[2]) / 8);
+    MixHsl(in, s, R);
+  }
+};
+// N from (H of source; S, L of destination)
+struct HSL_HUE : KeepsAlpha {
+  static void Pixel(const BlendInput& in, double R[3]) {
+    Hsl s = SourceHsl(in), d = DestHsl(in);
+    MixHsl(in, {s.h, d.s, d.l}, R);
+  }
+};
+// N from (H of destination; S of source; L of destination)
+struct HSL_SAT : KeepsAlpha {
+  static void Pixel(const BlendInput& in, double R[3]) {
+    Hsl s = SourceHsl(in), d = DestHsl(in);
+    MixHsl(in, {d.h, s.s, d.l}, R);
+  }
+};
+// N from (H, S of destination; L of source)
+struct HSL_LUM : KeepsAlpha {
+  static void Pixel(const BlendInput& in, double R[3]) {
+    Hsl s = SourceHsl(in), d = DestHsl(in);
+    MixHsl(in, {d.h, d.s, s.l}, R);
+  }
+};
+// N from (H, S of source; L of destination)
+struct HSL_COLOR : KeepsAlpha {
+  static void Pixel(const BlendInput& in, double R[3]) {
+    Hsl s = SourceHsl(in), d = DestHsl(in);
+    MixHsl(in, {s.h, s.s, d.l}, R);
+  }
+};
+
+// E = D / da, ls = (r + g + b) * 5.106209150326797e-06,
+// l1 = (E_R + E_G + E_B) * 0.33333334 + (ls - 0.5) sa: R = E + 1.75 sa (l1 - 0.5)
+struct TEXTURIZE : KeepsAlpha {
+  static void Pixel(const BlendInput& in, double R[3]) {
+    double E[3] = {in.D[0] / in.da, in.D[1] / in.da, in.D[2] / in.da};
+    double ls = double(in.src[0] + in.src[1] + in.src[2]) * kSourceMeanScale;
+    double l1 = (E[0] + E[1] + E[2]) * kThird + (ls - 0.5) * in.sa;
+    for (int c = 0; c < 3; ++c) R[c] = E[c] + 1.75 * in.sa * (l1 - 0.5);
+  }
+};
+// R = E + 1.75 sa (ls - 0.5)
+struct TEXTURIZE2 : KeepsAlpha {
+  static void Pixel(const BlendInput& in, double R[3]) {
+    double ls = double(in.src[0] + in.src[1] + in.src[2]) * kSourceMeanScale;
+    for (int c = 0; c < 3; ++c) R[c] = in.D[c] / in.da + 1.75 * in.sa * (ls - 0.5);
+  }
+};
+// R = D; ra = da: the destination stays as it is (the layer feeds the page texture).
+struct TEXTURIZE3 : KeepsAlpha {
+  static constexpr bool kKeepsDestination = true;
+  static void Pixel(const BlendInput& in, double R[3]) {
+    for (int c = 0; c < 3; ++c) R[c] = in.D[c];
+  }
+};
+
+// The alpha modes reshape the source first and then blend as Normal.
+using ALPHA_NORMAL = NORMAL;
+using ALPHA_FILTER = NORMAL;
+using ALPHA_BLACK_OUTLINE = NORMAL;
+using ALPHA_OUTLINE_TINT_1 = NORMAL;
+using ALPHA_OUTLINE_TINT_2 = NORMAL;
+using ALPHA_INVERT = NORMAL;
+using ALPHA_SHADER = NORMAL;
+using ALPHA_SHADER_COLOR = NORMAL;
+using ALPHA_LUM_HIGHLIGHT = NORMAL;
+using ALPHA_SHADER_TEXTURE2 = NORMAL;
+using ALPHA_HIGHLIGHT_TEXTURE2 = NORMAL;
+using ALPHA_SMOOTH = NORMAL;
+using ALPHA_SMOOTH2 = NORMAL;
+using ALPHA_SMOOTH_LUM = NORMAL;
+using ALPHA_SMOOTH_LUM2 = NORMAL;
+using ALPHA_SMOOTH_LUM3 = NORMAL;
+using ALPHA_SMOOTH_LUM4 = NORMAL;
+using ALPHA_SMOOTH_LUM5 = NORMAL;
+using ALPHA_OVERLAY_OUTLINE = NORMAL;
+using ALPHA_HIGHLIGHT = NORMAL;
+using LAYER_MASK = NORMAL;
+using LUMINANCE_ALPHA = NORMAL;
+using LUMINANCE_ALPHA_INVERT = NORMAL;
+
+// ---- Applying a kernel -----------------------------------------------------
+
+template <class K>
+constexpr bool kSeparable = requires {
+  K::Channel(0.0, 0.0, 0.0, 0.0);
+};
+template <class K>
+constexpr bool kOwnAlpha = requires {
+  K::Alpha(0.0, 0.0);
+};
+template <class K>
+constexpr bool kKeepsDestination = requires {
+  K::kKeepsDestination;
+};
+
+// R per channel and ra for one kernel.
+template <class K>
+inline void Blend(const BlendInput& in, double R[3], double& ra) {
+  if constexpr (kSeparable<K>) {
+    for (int c = 0; c < 3; ++c) R[c] = K::Channel(in.S[c], in.D[c], in.sa, in.da);
+  } else {
+    K::Pixel(in, R);
+  }
+  if constexpr (kOwnAlpha<K>)
+    ra = K::Alpha(in.sa, in.da);
+  else
+    ra = (1 - in.da) * in.sa + in.da;
+}
+
+}  // namespace crv::compositing::kernels
