@@ -41,7 +41,7 @@ template <class GreyOf>
 void MaskFromLayer(GreyOf grey) {
   const LayerPage lp = CurrentLayerPage();
   if (lp.pixels == nullptr) return;
-  ForEachRow(lp.page, [&](int32_t y) {
+  ForEachRow(lp.page.height, [&](int32_t y) {
     const uint16_t* p = lp.Pixels(y);
     uint16_t* m = lp.page.Row(y);
     for (int32_t x = 0; x < lp.page.width; ++x, p += 4) m[x] = grey(p);
@@ -55,7 +55,7 @@ template <class PixelFn>
 void LayerFromMask(PixelFn pixel) {
   const LayerPage lp = CurrentLayerPage();
   if (lp.pixels == nullptr) return;
-  ForEachRow(lp.page, [&](int32_t y) {
+  ForEachRow(lp.page.height, [&](int32_t y) {
     uint16_t* p = lp.Pixels(y);
     const uint16_t* m = lp.page.Row(y);
     for (int32_t x = 0; x < lp.page.width; ++x, p += 4) pixel(p, m[x]);
@@ -76,13 +76,13 @@ template <CombineOp kOp>
 inline uint16_t Combine(int32_t m, int32_t v) {
   if constexpr (kOp == CombineOp::Add) return uint16_t(std::max(m - v, 0));  // grows white
   if constexpr (kOp == CombineOp::Subtract) return uint16_t(std::min(m + v, 65535));
-  return uint16_t(std::clamp(65280 - v, 0, 65535));  // GreyToMask on the 8-bit scale
+  return GreyToMask(v);  // 65280 - v, not below 0
 }
 
 // Rows on the pool: each band writes only its own mask rows.
 template <CombineOp kOp, bool kBlackOnly>
 void CombineRows(const Page& page, const uint8_t* src, int32_t stride, int32_t blackValue) {
-  ForEachRow(page, [&](int32_t y) {
+  ForEachRow(page.height, [&](int32_t y) {
     const uint8_t* s = RowOf(src, stride, y);
     uint16_t* m = page.Row(y);
     for (int32_t x = 0; x < page.width; ++x, s += 3) {
@@ -115,7 +115,7 @@ void LoadMask(const uint8_t* rgb24, int32_t stride, int32_t width, int32_t heigh
   if (page.plane == nullptr || rgb24 == nullptr || w <= 0 || h <= 0) return;
   if (!StrideHolds(stride, int64_t(w) * 3)) return;
   // Rows on the pool: each band writes only its own mask rows.
-  ForEachRow({page.plane, w, h}, [&](int32_t y) {
+  ForEachRow(h, [&](int32_t y) {
     const uint8_t* s = RowOf(rgb24, stride, y);
     uint16_t* m = page.Row(y);
     for (int32_t x = 0; x < w; ++x, s += 3) m[x] = GreyToMask(((s[0] + s[1] + s[2]) / 3) << 8);
@@ -128,7 +128,7 @@ void SaveMask(uint8_t* rgb24, int32_t stride) {
   if (page.plane == nullptr || rgb24 == nullptr) return;
   if (!StrideHolds(stride, int64_t(page.width) * 3)) return;
   // Rows on the pool: each band writes only its own rows of the host image.
-  ForEachRow(page, [&](int32_t y) {
+  ForEachRow(page.height, [&](int32_t y) {
     uint8_t* d = RowOf(rgb24, stride, y);
     const uint16_t* m = page.Row(y);
     for (int32_t x = 0; x < page.width; ++x, d += 3) d[0] = d[1] = d[2] = MaskToGrey8(m[x]);
@@ -201,7 +201,7 @@ void CreateMaskFromDiff_RGBA32(const uint8_t* bufA, const uint8_t* bufB, int32_t
   const uint16_t mark = uint16_t(value);
   const int32_t rowBytes = page.width * 4;
   // Rows on the pool: each band writes only its own mask rows.
-  ForEachRow(page, [&](int32_t y) {
+  ForEachRow(page.height, [&](int32_t y) {
     const uint8_t* a = RowOf(bufA, rowBytes, y);
     const uint8_t* b = RowOf(bufB, rowBytes, y);
     uint16_t* m = page.Row(y);
@@ -225,12 +225,12 @@ void ApplyMaskToAlphaRect_RGBA32(uint8_t* buf, int32_t stride, int32_t x0, int32
   const int32_t top = std::max(y0, 0), bottom = std::min(y1, page.height - 1);
   if (left > right || top > bottom) return;
   uint8_t* origin = buf + (int64_t(top) - y0) * stride + (int64_t(left) - x0) * 4;
-  const Page band{page.plane, right - left + 1, bottom - top + 1};
+  const int32_t width = right - left + 1;
   // Rows on the pool: each band writes only its own rows of the host buffer.
-  ForEachRow(band, [&](int32_t r) {
+  ForEachRow(bottom - top + 1, [&](int32_t r) {
     uint8_t* a = RowOf(origin, stride, r) + 3;
     const uint16_t* m = page.Row(top + r) + left;
-    for (int32_t x = 0; x < band.width; ++x, a += 4)
+    for (int32_t x = 0; x < width; ++x, a += 4)
       *a = uint8_t(core::MaskCoverage(*a, core::Reduce16(m[x])));
   });
 }

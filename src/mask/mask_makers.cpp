@@ -20,7 +20,7 @@ void MarkWhere(const uint8_t* image, int32_t level, const Test& selects) {
   if (page.plane == nullptr || image == nullptr) return;
   const uint16_t mark = MarkValue(level);
   const int64_t rowBytes = int64_t(page.width) * kBytesPerPixel;
-  ForEachRow(page, [&](int32_t y) {
+  ForEachRow(page.height, [&](int32_t y) {
     Test test = selects;
     const uint8_t* s = image + y * rowBytes;
     uint16_t* m = page.Row(y);

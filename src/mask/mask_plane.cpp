@@ -68,7 +68,7 @@ void InvertMask() {
   const Page page = CurrentPage();
   if (page.plane == nullptr) return;
   // Rows on the pool: each band writes only its own mask rows.
-  ForEachRow(page, [&](int32_t y) {
+  ForEachRow(page.height, [&](int32_t y) {
     uint16_t* m = page.Row(y);
     for (int32_t x = 0; x < page.width; ++x) m[x] = static_cast<uint16_t>(SEL_FULL - m[x]);
   });

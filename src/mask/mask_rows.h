@@ -22,13 +22,13 @@ inline Page CurrentPage() {
   return {e.mask.mask, e.core.pageWidth, e.core.pageHeight};
 }
 
-// Rows of a page pass run on the row pool; every per-pixel rule here reads
+// Rows 0..rows-1 of a pass run on the row pool; every per-pixel rule here reads
 // only its own pixel, so the split cannot change a result.
 constexpr int32_t kMinRowsPerBand = 8;
 
 template <class RowFn>
-void ForEachRow(const Page& page, RowFn&& row) {
-  core::ParallelRows(page.height, kMinRowsPerBand, [&](int32_t y0, int32_t y1) {
+void ForEachRow(int32_t rows, RowFn&& row) {
+  core::ParallelRows(rows, kMinRowsPerBand, [&](int32_t y0, int32_t y1) {
     for (int32_t y = y0; y < y1; ++y) row(y);
   });
 }
