@@ -44,6 +44,7 @@ void SetTool(const ToolArguments& a) {
   t.toolOption13 = static_cast<uint8_t>(a.option13);
   t.tipEffectValue = a.tipEffectValue;
   t.mixType = 32;
+  Engine().compositing.mixType = 32;  // the dab reads the mode CRV_SetMixMode sets
   if (t.gritCellSize != 0) BuildRandomGrit();
   if (IsLongerThanOne(a.gritSource) && t.tipSize + kGritMargin < kGritTextureSide)
     BuildTexturedGrit(a.gritSource);
@@ -52,6 +53,7 @@ void SetTool(const ToolArguments& a) {
   if (t.primaryColorStrength > 0) t.primaryColorKeep = 256 - t.primaryColorStrength;
   t.blendSuspended = 0;
   t.maskMakerOn = 0;
+  Engine().mask.maskMakerOn = 0;  // the flag CRV_SetMaskMakerOn raises
   t.eraseOn = 0;
 }
 
