@@ -269,8 +269,44 @@ CRV_API void        CRV_CreateMaskFromRGBAImageHSLRange(const uint8_t* buf, int3
 CRV_API void        CRV_SetGridSpacing(int32_t value);                            /* does nothing (kept for hosts) */
 
 /* ---- Processing buffers and geometry ------------------------------------ */
+CRV_API void        CRV_IPLInit(int32_t reserved);                                         /* starts the imaging libraries (the wand environment) */
+CRV_API void        CRV_IPLExit(void);                                                     /* imaging shutdown; the wand environment ends with the library */
+CRV_API void        CRV_IPLAllocSrcBuffer32(void);                                         /* (re)allocates IPLSrcBuffer32 and refills it from the current layer */
+CRV_API void        CRV_IPLFreeSrcBuffer32(void);                                          /* frees IPLSrcBuffer32 */
+CRV_API void        CRV_IPLUpdateSrcBuffer32(void);                                        /* refills IPLSrcBuffer32 from the current layer when present */
+CRV_API void        CRV_IPLSetSrcBuffer32(const uint8_t* image);                           /* copies a page-sized RGBA32 image into IPLSrcBuffer32 */
+CRV_API void        CRV_ApplyMaskToAlpha_IPLSrcRGBA(void);                                 /* scales IPLSrcBuffer32's alpha by the enabled mask */
+CRV_API void        CRV_IPLAllocDstBuffer32(void);                                         /* (re)allocates IPLDstBuffer32, contents kept when the size matches */
+CRV_API void        CRV_IPLSetDstBuffer32(const uint8_t* image);                           /* copies a page-sized RGBA32 image into IPLDstBuffer32 */
+CRV_API void        CRV_IPLFreeDstBuffer32(void);                                          /* frees IPLDstBuffer32 */
+CRV_API void        CRV_IPLAllocSrcBuffer24(void);                                         /* (re)allocates IPLSrcBuffer24 and refills it as RGB24 */
+CRV_API void        CRV_IPLFreeSrcBuffer24(void);                                          /* frees IPLSrcBuffer24 */
+CRV_API void        CRV_IPLAllocDstBuffer24(void);                                         /* (re)allocates IPLDstBuffer24 */
+CRV_API void        CRV_IPLFreeDstBuffer24(void);                                          /* frees IPLDstBuffer24 */
+CRV_API void        CRV_ToolAllocSrcBuffer32(void);                                        /* (re)allocates ToolSrcBuffer32 and refills it from the current layer */
+CRV_API void        CRV_ToolFreeSrcBuffer32(void);                                         /* frees ToolSrcBuffer32 */
+CRV_API void        CRV_ToolAllocDstBuffer32(void);                                        /* (re)allocates ToolDstBuffer32 */
+CRV_API void        CRV_ToolFreeDstBuffer32(void);                                         /* frees ToolDstBuffer32 */
+CRV_API void        CRV_IPLAllocWrkBuffer(int32_t index);                                  /* (re)allocates work buffer 0..3 */
+CRV_API void        CRV_IPLFreeWrkBuffer32(int32_t index);                                 /* frees work buffer 0..3 */
+CRV_API void        CRV_IPLFreeAllWrkBuffer32(void);                                       /* frees work buffers 0..3 */
+CRV_API void        CRV_IPLResize(int32_t newWidth, int32_t newHeight, const char* filterName); /* resamples layers 1..top to the new size */
+CRV_API void        CRV_IPLResizePage(int32_t newWidth, int32_t newHeight, const char* anchor, int32_t r, int32_t g, int32_t b); /* canvas resize at an anchor, new border filled */
+CRV_API void        CRV_IPLSeamCarvingRGBA(int32_t newWidth, int32_t newHeight, int32_t reserved); /* content-aware width change; the mask protects */
+CRV_API void        CRV_IPLCrop(int32_t left, int32_t top, int32_t right, int32_t bottom); /* crops layers to the rectangle (clipped to the page) */
+CRV_API void        CRV_IPLRotateLeft(void);                                               /* quarter turn anticlockwise of every layer */
+CRV_API void        CRV_IPLRotateRight(void);                                              /* quarter turn clockwise of every layer */
+CRV_API void        CRV_IPLFlipHorizontal(void);                                           /* mirrors every layer left to right */
+CRV_API void        CRV_IPLFlipVertical(void);                                             /* mirrors every layer top to bottom */
 
 /* ---- Native filters and filter adjustments ------------------------------ */
+CRV_API void        CRV_AdjustRGBA32PreFilter(uint8_t* buffer, int32_t width, int32_t height); /* premultiplies alpha 1..254 */
+CRV_API void        CRV_AdjustRGBA32PostFilter(uint8_t* buffer, int32_t width, int32_t height); /* un-premultiplies; alpha 254 becomes 255 */
+CRV_API void        CRV_AdjustRGBA64PreFilter(uint16_t* buffer, int32_t width, int32_t height); /* premultiplies 16-bit pixels */
+CRV_API void        CRV_AdjustRGBA64PostFilter(uint16_t* buffer, int32_t width, int32_t height); /* un-premultiplies 16-bit pixels */
+CRV_API void        CRV_AdjustRGBA32ForAlphaComp(int32_t flag, uint8_t* buffer);           /* un-premultiplies a page-sized buffer when flag is set */
+CRV_API void        CRV_AdjustRGBA32ByMaskAndTexture(uint8_t* buffer, int32_t width, int32_t height); /* scales alpha by the selection weight */
+CRV_API void        CRV_AdjustRGBA32RectByMaskAndTexture(uint8_t* buffer, int32_t left, int32_t top, int32_t width, int32_t height); /* the same for a buffer placed at (left, top) */
 
 /* ---- Image files and the import buffer ---------------------------------- */
 CRV_API uint8_t     CRV_ReadFromFile(const char* fileName);                               /* 1 = read into NewRGBA (metafiles at the page size) */
@@ -285,9 +321,15 @@ CRV_API int32_t     CRV_IsNewRGBA32Transparent(void);                           
 CRV_API void        CRV_GetNewRGBA32(uint8_t* dst);                                       /* copies the import buffer as RGBA32 */
 CRV_API void        CRV_GetNewRGBA24(uint8_t* dst);                                       /* copies the import buffer as packed RGB24 */
 CRV_API void        CRV_GetNewBGR24(uint8_t* dst, int32_t dstStride);                     /* copies the import buffer as BGR24 rows */
+CRV_API int32_t     CRV_SetInNewRGBA(void);                                               /* loads the import buffer into the current layer at (0, 0) */
+CRV_API void        CRV_GetResizedNewRGBA24(uint8_t* dst, int32_t width, int32_t height); /* the import buffer resampled, as packed RGB24 */
 CRV_API int32_t     CRV_DeleteNewRGBA(void);                                              /* frees the import buffer (size kept) */
 CRV_API int32_t     CRV_WriteToFileRGB24(const uint8_t* pixels, int32_t width, int32_t height, const char* fileName, const char* extension, int32_t dpi); /* .bmp .png .gif .jpg .pcx .psd .emf .wmf; 1 = written */
 CRV_API int32_t     CRV_WriteToFileRGBA32(const uint8_t* pixels, int32_t width, int32_t height, const char* fileName, const char* extension, int32_t dpi); /* .png .tga .tif; 1 = written */
+CRV_API int32_t     CRV_SavePageToFileRGB24(const char* fileName, const char* extension, int32_t dpi); /* composited page as .bmp .png .jpg; returns 0 */
+CRV_API int32_t     CRV_SavePageToFileRGB32(const char* fileName, const char* extension, int32_t dpi); /* composited page as .png .tga .tif; returns 0 */
+CRV_API uint8_t     CRV_MakeThumbnail(const char* sourceFile, const char* destFile, int32_t size); /* 24-bit BMP, longer side = size; returns 0 */
+CRV_API uint8_t     CRV_MakeWebPic(const char* sourceFile, const char* destFile, int32_t maxWidth, int32_t maxHeight); /* JPEG q75 fitted in the box; returns 0 */
 CRV_API int32_t     CRV_GetDPIFromFile(const char* fileName);                             /* resolution snapped to 96/150/200/300/450/600, else 72 */
 CRV_API int32_t     CRV_GetWidthFromPNG(const char* fileName);                            /* PNG width, 0 when not a PNG */
 CRV_API int32_t     CRV_GetHeightFromPNG(const char* fileName);                           /* PNG height, 0 when not a PNG */

@@ -110,13 +110,20 @@ void Build(const char* tipFile, int32_t effectValue, bool original) {
   std::fill_n(b.tipBuffer, int64_t(W) * W, uint16_t(0));
   auto disc = [original] { original ? BuildDiscTip_ORIGINAL() : BuildDiscTip(); };
   if (tipFile == nullptr || tipFile[0] == '\0' || tipFile[1] == '\0') return disc();
-  if (b.tipCacheImage != nullptr && !SameAsCache(tipFile, effectValue)) UnloadBrushShape();
-  if (b.tipCacheImage == nullptr) {
-    const bool scriptLoaded = !original && LoadScriptIntoCache(tipFile);
-    if (!scriptLoaded) LoadImageIntoCache(tipFile);
-    if (b.tipCacheImage != nullptr) RotateCache(effectValue);
+  try {
+    if (b.tipCacheImage != nullptr && !SameAsCache(tipFile, effectValue)) UnloadBrushShape();
+    if (b.tipCacheImage == nullptr) {
+      const bool scriptLoaded = !original && LoadScriptIntoCache(tipFile);
+      if (!scriptLoaded) LoadImageIntoCache(tipFile);
+      if (b.tipCacheImage != nullptr) RotateCache(effectValue);
+    }
+    if (b.tipCacheImage == nullptr || !BuildTipFromCache(original)) disc();
+  } catch (...) {
+    // Never a half-built tip: the disc, then the failure goes on to be recorded.
+    std::fill_n(b.tipBuffer, int64_t(W) * W, uint16_t(0));
+    disc();
+    throw;
   }
-  if (b.tipCacheImage == nullptr || !BuildTipFromCache(original)) disc();
 }
 
 }  // namespace

@@ -39,12 +39,8 @@ struct ToolSettings {
   uint8_t toolOption13 = 0;          // (13) stored only
   int32_t tipEffectValue = 0;        // (16) angle handed to effect 51
 
-  // Mix mode of the dab: 32 after every SetTool, else set with an amount.
-  int32_t mixType = 32;
-  int32_t mixAmount = 0;  // 0..256
-  int32_t mixRest = 256;  // 256 - mixAmount
-  int32_t mixBias10 = 0;  // trunc(10 * (amount - 127) / 127)
-  int32_t mixBias16 = 0;  // trunc(16 * (amount - 127) / 127)
+  // The mix settings (mixType, mixAmount, ...) live in the compositing record,
+  // where CRV_SetMixMode writes them; SetTool resets mixType to 32 there.
 
   // Derived and one-shot.
   int32_t blendKeep = 256;         // 256 - blendStrength, kept while strength is 0

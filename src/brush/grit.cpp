@@ -73,6 +73,8 @@ void BuildRandomGrit() {
   const uint32_t N = uint32_t(tableA.length);
   const uint32_t stepA = N > uint32_t(2 * n) ? (N - 2 * uint32_t(n)) / 32767 : 0;
   const uint32_t stepB = N > uint32_t(n) ? (N - uint32_t(n)) / 32767 : 0;
+  // Locals, so the byte stores below cannot make the compiler reload them.
+  const int32_t cellThreshold = t.gritCellThreshold, dotThreshold = t.gritDotThreshold;
   for (int32_t p = 0; p < kGritPatterns; ++p) {
     b.gritCursor = {p, 0};
     uint8_t* pattern = b.gritPatterns[p];
@@ -83,13 +85,17 @@ void BuildRandomGrit() {
       TableReader a{tableA.data, N, offsetA % N};
       TableReader bb{tableB.data, uint32_t(tableB.length), offsetB % uint32_t(tableB.length)};
       for (int32_t col0 = 0; col0 < L; col0 += n) {
-        if (!(int32_t(a.Next()) < t.gritCellThreshold)) continue;
+        if (!(int32_t(a.Next()) < cellThreshold)) continue;
         const uint8_t v = bb.Next();
         const int32_t rows = std::min(n, L - row0), cols = std::min(n, L - col0);
-        for (int32_t i = 0; i < rows; ++i)
-          for (int32_t j = 0; j < cols; ++j)
-            if (int32_t(a.Next()) < t.gritDotThreshold)
-              pattern[int64_t(row0 + i) * W + col0 + j] = v;
+        for (int32_t i = 0; i < rows; ++i) {
+          uint8_t* out = pattern + int64_t(row0 + i) * W + col0;
+          for (int32_t j = 0; j < cols; ++j) {
+            // Select without a branch: u is random, so a branch would mispredict often.
+            const uint8_t keep = uint8_t(-int32_t(!(int32_t(a.Next()) < dotThreshold)));
+            out[j] = uint8_t((out[j] & keep) | (v & ~keep));
+          }
+        }
       }
     }
   }

@@ -100,13 +100,13 @@ const MixModeRow* FindRow(int32_t mixType) {
 
 }  // namespace
 
-MixContext MakeMixContext(const ToolSettings& t) {
+MixContext MakeMixContext(const ToolSettings& t, const compositing::CompositingState& mix) {
   MixContext k;
-  k.mixType = t.mixType;
+  k.mixType = mix.mixType;
   // Amounts outside 0..256 have no meaning; clamping keeps the shifts unsigned.
-  k.mixAmount = std::clamp(t.mixAmount, 0, 256);
-  k.mixRest = std::clamp(t.mixRest, 0, 256);
-  k.mixBias16 = t.mixBias16;
+  k.mixAmount = std::clamp(mix.mixAmount, 0, 256);
+  k.mixRest = std::clamp(mix.mixRest, 0, 256);
+  k.mixBias16 = mix.mixBias16;
   for (int b = 0; b < kColorBanks; ++b) {
     k.bank[b][0] = t.colorBanks[b].r;
     k.bank[b][1] = t.colorBanks[b].g;

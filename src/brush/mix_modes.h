@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "brush/brush_state.h"
+#include "compositing/compositing_state.h"
 
 namespace crv::brush {
 
@@ -17,7 +18,8 @@ struct Px {
   uint32_t v[4];  // R, G, B, A
 };
 
-// The per-dab inputs of the mix, taken from ToolSettings.
+// The per-dab inputs of the mix, from ToolSettings and the mix settings of
+// the compositing record.
 struct MixContext {
   int32_t mixType = 32;
   int32_t mixAmount = 0;
@@ -31,7 +33,7 @@ struct MixContext {
   int32_t blendKeep = 256;
 };
 
-MixContext MakeMixContext(const ToolSettings& t);
+MixContext MakeMixContext(const ToolSettings& t, const compositing::CompositingState& mix);
 
 // How a mode value finishes: through the amount step, directly, or keeping d.
 enum class MixStep { kAmount, kDirect, kKeep };

@@ -1,4 +1,4 @@
-// Step from the cached tip image to tipBuffer: optional shape blur, resampling
+// From the cached tip image to tipBuffer: optional shape blur, resampling
 // to S x S, grey levels scaled by 256 * tipScale.
 #include <algorithm>
 #include <cstring>
@@ -9,6 +9,7 @@
 #include "core/alloc.h"
 #include "core/engine_state.h"
 #include "platform/imaging/resample.h"
+#include "processing/native_filters/native_filters.h"
 
 namespace crv::brush {
 namespace {
@@ -33,8 +34,24 @@ bool BuildTipFromCache(bool original) {
   Block grey(core::x_NewCharUndoReduce(pixels));
   if (!resized || !grey) return false;
   const int32_t w = b.tipCacheWidth, h = b.tipCacheHeight;
-  const bool done = im::ResizeRGBA32(b.tipCacheImage, w, h, int64_t(w) * 4, resized.get(), S, S,
-                                     int64_t(S) * 4, Method(w, h, S, original));
+  bool done;
+  if (b.shapeBlur > 0 && !original) {
+    // A blurred copy: "Value Blur" in place with s2 = (100 - shapeBlur) * 10, then
+    // a box reduction when shrinking or a bicubic enlargement.
+    Block blurred(core::x_NewCharUndoReduce(int64_t(w) * h * 4));
+    if (!blurred) return false;
+    std::memcpy(blurred.get(), b.tipCacheImage, size_t(w) * h * 4);
+    processing::native::NativeArgs args;
+    args.inPlace = 1;
+    args.s[1] = (100 - b.shapeBlur) * 10;
+    processing::native::SetNativeFilterParams(b.tipCacheImage, blurred.get(), w, h, "Value Blur",
+                                              args);
+    done = im::ResizeRGBA32(blurred.get(), w, h, int64_t(w) * 4, resized.get(), S, S,
+                            int64_t(S) * 4, S < w ? im::kResampleBox : im::kResampleBicubic);
+  } else {
+    done = im::ResizeRGBA32(b.tipCacheImage, w, h, int64_t(w) * 4, resized.get(), S, S,
+                            int64_t(S) * 4, Method(w, h, S, original));
+  }
   b.gritCountdown = b.tool.drawingLength;
   if (!done) return false;
   GreyFromRGBA32(resized.get(), pixels, grey.get());

@@ -43,8 +43,7 @@ void SetTool(const ToolArguments& a) {
   t.invertTip = static_cast<uint8_t>(a.invertTip);
   t.toolOption13 = static_cast<uint8_t>(a.option13);
   t.tipEffectValue = a.tipEffectValue;
-  t.mixType = 32;
-  Engine().compositing.mixType = 32;  // the dab reads the mode CRV_SetMixMode sets
+  Engine().compositing.mixType = 32;
   if (t.gritCellSize != 0) BuildRandomGrit();
   if (IsLongerThanOne(a.gritSource) && t.tipSize + kGritMargin < kGritTextureSide)
     BuildTexturedGrit(a.gritSource);

@@ -8,16 +8,32 @@
 
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "compositing/merge_pixel.h"
 #include "core/colour.h"
 
 namespace crv::compositing::kernels {
 
+// Channel loops are unrolled so their values stay in registers.
+#define CRV_EACH_CHANNEL _Pragma("GCC unroll 3")
+
 // The single-precision third the colour and texture averages multiply by.
 constexpr double kThird = double(0.33333334f);
 // Mean of a 16-bit source on the 65280 scale: (r + g + b) / (3 * 65280).
 constexpr double kSourceMeanScale = 5.106209150326797e-06;
+
+// Both sides are computed and one is picked, so random data costs no branch misses.
+[[gnu::always_inline]] inline double Pick(bool c, double a, double b) {
+#if defined(__SSE2__)
+  const __m128d m = _mm_castsi128_pd(_mm_set1_epi64x(c ? -1 : 0));
+  return _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(m, _mm_set_sd(a)), _mm_andnot_pd(m, _mm_set_sd(b))));
+#else
+  return c ? a : b;
+#endif
+}
 
 // R = S + D (1 - sa)
 struct NORMAL {
@@ -42,21 +58,21 @@ struct SCREEN {
 // R = D + S (1 - da) when D sa <= S da, else S + D (1 - sa)
 struct DARKEN {
   static double Channel(double S, double D, double sa, double da) {
-    return D * sa <= S * da ? D + S * (1 - da) : S + D * (1 - sa);
+    return Pick(D * sa <= S * da, D + S * (1 - da), S + D * (1 - sa));
   }
 };
 
 // R = D + S (1 - da) when S da <= D sa, else S + D (1 - sa)
 struct LIGHTEN {
   static double Channel(double S, double D, double sa, double da) {
-    return S * da <= D * sa ? D + S * (1 - da) : S + D * (1 - sa);
+    return Pick(S * da <= D * sa, D + S * (1 - da), S + D * (1 - sa));
   }
 };
 
 // R = S + D - 2 D sa when D sa <= S da, else S + D - 2 S da
 struct DIFFERENCE {
   static double Channel(double S, double D, double sa, double da) {
-    return D * sa <= S * da ? S + D - 2 * D * sa : S + D - 2 * S * da;
+    return Pick(D * sa <= S * da, S + D - 2 * D * sa, S + D - 2 * S * da);
   }
 };
 
@@ -92,7 +108,7 @@ inline double Rest(double S, double D, double sa, double da) { return S * (1 - d
 // 2D >= da: sa da - 2 (da - D)(sa - S); else 2 S D; plus the rest
 struct OVERLAY {
   static double Channel(double S, double D, double sa, double da) {
-    double core = 2 * D >= da ? sa * da - 2 * (da - D) * (sa - S) : 2 * S * D;
+    double core = Pick(2 * D >= da, sa * da - 2 * (da - D) * (sa - S), 2 * S * D);
     return core + Rest(S, D, sa, da);
   }
 };
@@ -100,7 +116,7 @@ struct OVERLAY {
 // As Overlay with the test 2S >= sa
 struct HARD_LIGHT {
   static double Channel(double S, double D, double sa, double da) {
-    double core = 2 * S >= sa ? sa * da - 2 * (da - D) * (sa - S) : 2 * S * D;
+    double core = Pick(2 * S >= sa, sa * da - 2 * (da - D) * (sa - S), 2 * S * D);
     return core + Rest(S, D, sa, da);
   }
 };
@@ -159,6 +175,7 @@ struct KeepsAlpha {
 // R = D (1 - sa) + S + k (l - 0.5) sa, l = (D_R + D_G + D_B) * 0.33333334
 inline void ColourShift(const BlendInput& in, double k, double R[3]) {
   double l = (in.D[0] + in.D[1] + in.D[2]) * kThird;
+  CRV_EACH_CHANNEL
   for (int c = 0; c < 3; ++c) R[c] = in.D[c] * (1 - in.sa) + in.S[c] + k * (l - 0.5) * in.sa;
 }
 // k = 1
@@ -189,6 +206,7 @@ inline Hsl DestHsl(const BlendInput& in) {
 inline void MixHsl(const BlendInput& in, Hsl n, double R[3]) {
   float N[3];
   core::HSLToRGBf(n.h, n.s, n.l, N[0], N[1], N[2]);
+  CRV_EACH_CHANNEL
   for (int c = 0; c < 3; ++c) R[c] = in.D[c] * (1 - in.sa) + double(N[c]) * in.sa;
 }
 
@@ -236,6 +254,7 @@ struct TEXTURIZE : KeepsAlpha {
     double E[3] = {in.D[0] / in.da, in.D[1] / in.da, in.D[2] / in.da};
     double ls = double(in.src[0] + in.src[1] + in.src[2]) * kSourceMeanScale;
     double l1 = (E[0] + E[1] + E[2]) * kThird + (ls - 0.5) * in.sa;
+    CRV_EACH_CHANNEL
     for (int c = 0; c < 3; ++c) R[c] = E[c] + 1.75 * in.sa * (l1 - 0.5);
   }
 };
@@ -243,6 +262,7 @@ struct TEXTURIZE : KeepsAlpha {
 struct TEXTURIZE2 : KeepsAlpha {
   static void Pixel(const BlendInput& in, double R[3]) {
     double ls = double(in.src[0] + in.src[1] + in.src[2]) * kSourceMeanScale;
+    CRV_EACH_CHANNEL
     for (int c = 0; c < 3; ++c) R[c] = in.D[c] / in.da + 1.75 * in.sa * (ls - 0.5);
   }
 };
@@ -250,6 +270,7 @@ struct TEXTURIZE2 : KeepsAlpha {
 struct TEXTURIZE3 : KeepsAlpha {
   static constexpr bool kKeepsDestination = true;
   static void Pixel(const BlendInput& in, double R[3]) {
+    CRV_EACH_CHANNEL
     for (int c = 0; c < 3; ++c) R[c] = in.D[c];
   }
 };
@@ -296,8 +317,9 @@ constexpr bool kKeepsDestination = requires {
 
 // R per channel and ra for one kernel.
 template <class K>
-inline void Blend(const BlendInput& in, double R[3], double& ra) {
+[[gnu::always_inline]] inline void Blend(const BlendInput& in, double R[3], double& ra) {
   if constexpr (kSeparable<K>) {
+    CRV_EACH_CHANNEL
     for (int c = 0; c < 3; ++c) R[c] = K::Channel(in.S[c], in.D[c], in.sa, in.da);
   } else {
     K::Pixel(in, R);

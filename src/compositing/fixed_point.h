@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/pixel.h"
 
@@ -41,13 +44,22 @@ constexpr uint32_t StrengthArg(int32_t strength) {
 constexpr uint32_t Channel16(int64_t v) { return v < 0 ? 0u : v > 65535 ? 65535u : uint32_t(v); }
 
 // Fractions back to 16 bits by truncation; v is clamped to 0..1 first (NaN gives 0).
-inline double Unit(double v) { return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0; }
+inline double Unit(double v) {
+#if defined(__SSE2__)
+  // maxsd returns its second operand when the first is NaN; no branches.
+  return _mm_cvtsd_f64(_mm_min_sd(_mm_max_sd(_mm_set_sd(v), _mm_setzero_pd()), _mm_set_sd(1.0)));
+#else
+  return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0;
+#endif
+}
 inline uint32_t ColourFromUnit(double v) { return uint32_t(Unit(v) * double(kFullColour)); }
 inline uint32_t AlphaFromUnit(double v) { return uint32_t(Unit(v) * double(kFullAlpha)); }
 
-// An alpha as a fraction, sa = a / 65535, and the factor that premultiplies a
-// colour with it on the 65280 scale: S = c * (sa / 65280).
+// An alpha as a fraction, sa = a / 65535, and a colour premultiplied by it on
+// the 65280 scale, S = c * sa / 65280 (in that order: exact for sa = 1).
 inline double AlphaUnit(uint32_t a) { return double(a) / double(kFullAlpha); }
-inline double PremultiplyFactor(double alphaUnit) { return alphaUnit / double(kFullColour); }
+inline double Premultiply(uint32_t c, double alphaUnit) {
+  return double(c) * alphaUnit / double(kFullColour);
+}
 
 }  // namespace crv::compositing

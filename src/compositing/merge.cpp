@@ -35,7 +35,7 @@ using RowsFn = void (*)(const MergeJob& j, int32_t r0, int32_t r1);
 
 // One pixel of the region merge: skip, layer mask, strength, then the pipeline.
 template <int32_t kMode, bool kMasked, bool kLocked, bool kSame>
-inline void MergeOne(const MergeJob& j, const uint16_t* s, const uint16_t* m, uint16_t* d) {
+[[gnu::always_inline]] inline void MergeOne(const MergeJob& j, const uint16_t* s, const uint16_t* m, uint16_t* d) {
   uint32_t a0 = s[3];
   if (kMode < core::kFirstAlphaMode && a0 == 0) return;
   if constexpr (kMasked) {

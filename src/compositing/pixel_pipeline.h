@@ -15,9 +15,13 @@
 #include "compositing/blend_kernels.h"
 #include "compositing/fixed_point.h"
 #include "compositing/merge_pixel.h"
+#include "compositing/unit_tables.h"
 #include "core/merge_modes.h"
 
 namespace crv::compositing {
+
+// The pipeline must fold into each row loop; a call per pixel costs more than the blend.
+#define CRV_PIXEL_INLINE [[gnu::always_inline]] inline
 
 // The kernel of each mode number, from the mode list; 31 blends as Normal.
 template <int32_t kMode>
@@ -41,40 +45,58 @@ constexpr bool CanSwitchBlend(int32_t mode) {
 }
 
 template <bool kLocked>
-inline void Store(uint32_t px[4], uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+CRV_PIXEL_INLINE void Store(uint32_t px[4], uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
   px[0] = r, px[1] = g, px[2] = b;
   if constexpr (!kLocked) px[3] = a;
 }
 
 // Blend, then store: ra clamped to 0..1, each colour = trunc(clamp(R / ra) * 65280),
-// alpha = trunc(ra * 65535).
+// alpha = trunc(ra * 65535). R / 1 is R, so a full ra skips the divisions.
 template <class K, bool kLocked>
-inline void BlendAndStore(uint32_t px[4], const BlendInput& in) {
+CRV_PIXEL_INLINE void BlendAndStore(uint32_t px[4], const BlendInput& in) {
   double R[3], ra;
   kernels::Blend<K>(in, R, ra);
   ra = Unit(ra);
-  px[0] = ColourFromUnit(R[0] / ra);
-  px[1] = ColourFromUnit(R[1] / ra);
-  px[2] = ColourFromUnit(R[2] / ra);
+  if (ra != 1.0) R[0] /= ra, R[1] /= ra, R[2] /= ra;
+  px[0] = ColourFromUnit(R[0]);
+  px[1] = ColourFromUnit(R[1]);
+  px[2] = ColourFromUnit(R[2]);
   if constexpr (!kLocked) px[3] = AlphaFromUnit(ra);
 }
 
-// Premultiplied inputs: S = c * (sa / 65280), D = d * (da / 65280).
-inline BlendInput MakeBlendInput(const uint32_t px[4], uint32_t r, uint32_t g, uint32_t b,
+// Premultiplied inputs: S = c * sa / 65280, D = d * da / 65280; the alpha
+// fractions and the colours of full alphas come from the exact tables.
+CRV_PIXEL_INLINE void Premultiply3(double out[3], uint32_t c0, uint32_t c1, uint32_t c2, uint32_t alpha,
+                         double unit) {
+  if (alpha == kFullAlpha) {
+    out[0] = kUnits.colour[c0 & 0xFFFF], out[1] = kUnits.colour[c1 & 0xFFFF];
+    out[2] = kUnits.colour[c2 & 0xFFFF];
+  } else {
+#if defined(__SSE2__)
+    // Two lanes of the same c * unit / 65280, one division instruction.
+    const __m128d full = _mm_set1_pd(double(kFullColour));
+    const __m128d c01 = _mm_set_pd(double(c1), double(c0));
+    _mm_storeu_pd(out, _mm_div_pd(_mm_mul_pd(c01, _mm_set1_pd(unit)), full));
+    out[2] = Premultiply(c2, unit);
+#else
+    out[0] = Premultiply(c0, unit), out[1] = Premultiply(c1, unit), out[2] = Premultiply(c2, unit);
+#endif
+  }
+}
+CRV_PIXEL_INLINE BlendInput MakeBlendInput(const uint32_t px[4], uint32_t r, uint32_t g, uint32_t b,
                                  uint32_t a, uint32_t dA) {
   BlendInput in;
-  in.sa = AlphaUnit(a);
-  in.da = AlphaUnit(dA);
-  const double ks = PremultiplyFactor(in.sa), kd = PremultiplyFactor(in.da);
-  in.S[0] = r * ks, in.S[1] = g * ks, in.S[2] = b * ks;
-  in.D[0] = px[0] * kd, in.D[1] = px[1] * kd, in.D[2] = px[2] * kd;
+  in.sa = kUnits.alpha[a & 0xFFFF];
+  in.da = kUnits.alpha[dA & 0xFFFF];
+  Premultiply3(in.S, r, g, b, a, in.sa);
+  Premultiply3(in.D, px[0], px[1], px[2], dA, in.da);
   in.src[0] = r, in.src[1] = g, in.src[2] = b;
   return in;
 }
 
 // Stages 2..7 on px (R, G, B, A) with the source (r, g, b) at arriving alpha a0.
 template <int32_t kMode, bool kRegion, bool kLocked, bool kSame>
-inline void BlendPixel(uint32_t px[4], uint32_t r, uint32_t g, uint32_t b, uint32_t a0,
+CRV_PIXEL_INLINE void BlendPixel(uint32_t px[4], uint32_t r, uint32_t g, uint32_t b, uint32_t a0,
                        uint32_t opacity, const AlphaModeParams& p) {
   using K = typename KernelOf<kMode>::type;
   Shaped s{r, g, b, a0, kMode, false};

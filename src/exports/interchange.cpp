@@ -45,8 +45,7 @@ int32_t CRV_ReadFromFileRGB24(uint8_t* dst, int32_t width, int32_t height, const
   });
 }
 
-int32_t CRV_ReadFromFileRGBA32(uint8_t* dst, int32_t width, int32_t height,
-                               const char* fileName) {
+int32_t CRV_ReadFromFileRGBA32(uint8_t* dst, int32_t width, int32_t height, const char* fileName) {
   return Guard("ReadFromFileRGBA32 Excpt", int32_t(0), [&] {
     interchange::ReadFromFileRGBA32(dst, width, height, fileName);
     return int32_t(1);
@@ -79,6 +78,14 @@ void CRV_GetNewBGR24(uint8_t* dst, int32_t dstStride) {
   Guard("GetNewBGR24 Excpt", [&] { interchange::GetNewBGR24(dst, dstStride); });
 }
 
+int32_t CRV_SetInNewRGBA(void) {
+  return Guard("SetInNewRGBA Excpt", int32_t(0), [] { return interchange::SetInNewRGBA(); });
+}
+
+void CRV_GetResizedNewRGBA24(uint8_t* dst, int32_t width, int32_t height) {
+  Guard("GetResizedNewRGB24 Excpt", [&] { interchange::GetResizedNewRGBA24(dst, width, height); });
+}
+
 int32_t CRV_DeleteNewRGBA(void) {
   return Guard("DeleteNewRGBA Excpt", int32_t(0), [] {
     interchange::DeleteNewRGBA();
@@ -99,6 +106,35 @@ int32_t CRV_WriteToFileRGBA32(const uint8_t* pixels, int32_t width, int32_t heig
   return Guard("WriteToFileRGBA32 Excpt", int32_t(0), [&] {
     interchange::WriteToFileRGBA32(pixels, width, height, fileName, extension, dpi);
     return int32_t(1);
+  });
+}
+
+int32_t CRV_SavePageToFileRGB24(const char* fileName, const char* extension, int32_t dpi) {
+  return Guard("CRV_SavePageToFileRGB24 Excpt", int32_t(0), [&] {
+    interchange::SavePageToFileRGB24(fileName, extension, dpi);
+    return int32_t(0);
+  });
+}
+
+int32_t CRV_SavePageToFileRGB32(const char* fileName, const char* extension, int32_t dpi) {
+  return Guard("CRV_SavePageToFileRGB32 Excpt", int32_t(0), [&] {
+    interchange::SavePageToFileRGB32(fileName, extension, dpi);
+    return int32_t(0);
+  });
+}
+
+uint8_t CRV_MakeThumbnail(const char* sourceFile, const char* destFile, int32_t size) {
+  return Guard("MakeThumbnails Excpt", uint8_t(0), [&] {
+    interchange::MakeThumbnail(sourceFile, destFile, size);
+    return uint8_t(0);
+  });
+}
+
+uint8_t CRV_MakeWebPic(const char* sourceFile, const char* destFile, int32_t maxWidth,
+                       int32_t maxHeight) {
+  return Guard("MakeWebPic Excpt", uint8_t(0), [&] {
+    interchange::MakeWebPic(sourceFile, destFile, maxWidth, maxHeight);
+    return uint8_t(0);
   });
 }
 

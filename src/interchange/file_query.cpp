@@ -32,22 +32,29 @@ int32_t GetDPIFromFile(const char* fileName) {
   const double r = double(h.resolution);
   switch (src.type) {
     case img::kTypeBmp:
-      if (h.unit == 1) dpi = Trunc(r * kInchPerCm);
-      else if (h.unit == 2) dpi = Trunc(r * kInchPerMetre);
+      if (h.unit == 1)
+        dpi = Trunc(r * kInchPerCm);
+      else if (h.unit == 2)
+        dpi = Trunc(r * kInchPerMetre);
       break;
     case img::kTypeJpeg:
-      if (h.unit == 1) dpi = Trunc(r);
-      else if (h.unit == 2) dpi = Trunc(r * kInchPerCm);
+      if (h.unit == 1)
+        dpi = Trunc(r);
+      else if (h.unit == 2)
+        dpi = Trunc(r * kInchPerCm);
       break;
     case img::kTypePng:
       if (h.unit == 1) dpi = Trunc(r * kInchPerMetre);
       break;
     case img::kTypeTiff:
     case img::kTypePsd:
-      if (h.unit == 2) dpi = Trunc(r);
-      else if (h.unit == 3) dpi = Trunc(r * kInchPerCm);
+      if (h.unit == 2)
+        dpi = Trunc(r);
+      else if (h.unit == 3)
+        dpi = Trunc(r * kInchPerCm);
       break;
-    default: break;
+    default:
+      break;
   }
   return SnapDPI(dpi);
 }

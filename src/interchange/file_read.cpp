@@ -1,4 +1,6 @@
 // Readers into NewRGBA and into host buffers.
+#include "platform/magick/file_read.h"
+
 #include <cstring>
 
 #include "core/engine_state.h"
@@ -6,7 +8,6 @@
 #include "interchange/metafile.h"
 #include "interchange/new_rgba.h"
 #include "platform/imaging/file_image.h"
-#include "platform/magick/file_read.h"
 
 namespace crv::interchange {
 
@@ -16,9 +17,11 @@ namespace {
 
 bool IsMetafile(const img::Source& s) { return s.type == img::kTypeWmf || s.type == img::kTypeEmf; }
 
+}  // namespace
+
 // Any raster file as `channels` bytes per pixel, or a metafile rendered at the
 // page size (RGB24) and widened when four channels are asked for.
-img::Image Decode(const char* fileName, int32_t channels) {
+img::Image DecodeFile(const char* fileName, int32_t channels) {
   img::Source src;
   if (!img::OpenSource(fileName, src)) Fail();
   img::Image out;
@@ -30,13 +33,14 @@ img::Image Decode(const char* fileName, int32_t channels) {
     if (!RenderMetafileFile(fileName, src, core.pageWidth, core.pageHeight, bg, rgb)) Fail();
     if (channels == 3) return rgb;
     if (!out.Allocate(rgb.width, rgb.height, 4)) Fail();
-    img::ConvertChannels(rgb.pixels.get(), 3, out.pixels.get(), 4,
-                         int64_t(rgb.width) * rgb.height);
+    img::ConvertChannels(rgb.pixels.get(), 3, out.pixels.get(), 4, int64_t(rgb.width) * rgb.height);
     return out;
   }
   if (!img::ReadImage(src, channels, out)) Fail();
   return out;
 }
+
+namespace {
 
 void IntoNewRGBA(const img::Image& image) {
   if (!CreateNewRGBA(image.width, image.height)) Fail();
@@ -44,17 +48,16 @@ void IntoNewRGBA(const img::Image& image) {
                        int64_t(image.width) * image.height);
 }
 
-void IntoHost(uint8_t* dst, int32_t width, int32_t height, const char* fileName,
-              int32_t channels) {
+void IntoHost(uint8_t* dst, int32_t width, int32_t height, const char* fileName, int32_t channels) {
   if (dst == nullptr) Fail();
-  const img::Image image = Decode(fileName, channels);
+  const img::Image image = DecodeFile(fileName, channels);
   if (image.width != width || image.height != height) Fail();
   std::memcpy(dst, image.pixels.get(), image.Bytes());
 }
 
 }  // namespace
 
-void ReadFromFile(const char* fileName) { IntoNewRGBA(Decode(fileName, 4)); }
+void ReadFromFile(const char* fileName) { IntoNewRGBA(DecodeFile(fileName, 4)); }
 
 void ReadFromFileRAW(const char* fileName) {
   bool created = false;

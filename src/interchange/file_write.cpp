@@ -34,12 +34,18 @@ void WriteToFileRGB24(const uint8_t* px, int32_t w, int32_t h, const char* fileN
                       const char* ext, int32_t dpi) {
   if (px == nullptr || fileName == nullptr || !img::SizeAllowed(w, h)) Fail();
   bool ok = false;
-  if (IsExtension(ext, ".bmp")) ok = img::WriteBmp24(fileName, px, w, h, DotsPerMetre(dpi));
-  else if (IsExtension(ext, ".png")) ok = img::WritePng(fileName, px, w, h, 3, DotsPerMetre(dpi));
-  else if (IsExtension(ext, ".gif")) ok = WriteGifFromRGB24(fileName, px, w, h);
-  else if (IsExtension(ext, ".jpg")) ok = img::WriteJpeg(fileName, px, w, h, 97, true, dpi);
-  else if (IsExtension(ext, ".pcx")) ok = img::WritePcx24(fileName, px, w, h);
-  else if (IsExtension(ext, ".psd")) ok = img::WritePsd24(fileName, px, w, h);
+  if (IsExtension(ext, ".bmp"))
+    ok = img::WriteBmp24(fileName, px, w, h, DotsPerMetre(dpi));
+  else if (IsExtension(ext, ".png"))
+    ok = img::WritePng(fileName, px, w, h, 3, DotsPerMetre(dpi));
+  else if (IsExtension(ext, ".gif"))
+    ok = WriteGifFromRGB24(fileName, px, w, h);
+  else if (IsExtension(ext, ".jpg"))
+    ok = img::WriteJpeg(fileName, px, w, h, 97, true, dpi);
+  else if (IsExtension(ext, ".pcx"))
+    ok = img::WritePcx24(fileName, px, w, h);
+  else if (IsExtension(ext, ".psd"))
+    ok = img::WritePsd24(fileName, px, w, h);
   else if (IsExtension(ext, ".emf") || IsExtension(ext, ".wmf"))
     ok = img::WriteEmf24(fileName, px, w, h);
   if (!ok) Fail();
@@ -49,9 +55,12 @@ void WriteToFileRGBA32(const uint8_t* px, int32_t w, int32_t h, const char* file
                        const char* ext, int32_t dpi) {
   if (px == nullptr || fileName == nullptr || !img::SizeAllowed(w, h)) Fail();
   bool ok = false;
-  if (IsExtension(ext, ".png")) ok = img::WritePng(fileName, px, w, h, 4, DotsPerMetre(dpi));
-  else if (IsExtension(ext, ".tga")) ok = img::WriteTga32(fileName, px, w, h);
-  else if (IsExtension(ext, ".tif")) ok = img::WriteTiff32(fileName, px, w, h, dpi, false);
+  if (IsExtension(ext, ".png"))
+    ok = img::WritePng(fileName, px, w, h, 4, DotsPerMetre(dpi));
+  else if (IsExtension(ext, ".tga"))
+    ok = img::WriteTga32(fileName, px, w, h);
+  else if (IsExtension(ext, ".tif"))
+    ok = img::WriteTiff32(fileName, px, w, h, dpi, false);
   if (!ok) Fail();
 }
 

@@ -5,7 +5,12 @@
 
 #include <cstdint>
 
+#include "platform/imaging/file_image.h"
+
 namespace crv::interchange {
+
+// A file decoded as CRV_ReadFromFile reads it (metafiles at the page size).
+platform::imaging::Image DecodeFile(const char* fileName, int32_t channels);
 
 void ReadFromFile(const char* fileName);
 // Any format the wand reads (CRV_ReadFromFileRAW, CRV_ImportFromFile).
@@ -16,8 +21,16 @@ void ReadFromFileRGBA32(uint8_t* dst, int32_t width, int32_t height, const char*
 
 void WriteToFileRGB24(const uint8_t* pixels, int32_t width, int32_t height, const char* fileName,
                       const char* extension, int32_t dpi);
-void WriteToFileRGBA32(const uint8_t* pixels, int32_t width, int32_t height,
-                       const char* fileName, const char* extension, int32_t dpi);
+void WriteToFileRGBA32(const uint8_t* pixels, int32_t width, int32_t height, const char* fileName,
+                       const char* extension, int32_t dpi);
+
+// Composites the page row by row into a line writer; nothing when the row
+// buffers cannot be had.
+void SavePageToFileRGB24(const char* fileName, const char* extension, int32_t dpi);
+void SavePageToFileRGB32(const char* fileName, const char* extension, int32_t dpi);
+
+void MakeThumbnail(const char* sourceFile, const char* destFile, int32_t size);
+void MakeWebPic(const char* sourceFile, const char* destFile, int32_t maxWidth, int32_t maxHeight);
 
 int32_t GetDPIFromFile(const char* fileName);
 // Snaps a resolution to the values hosts offer; anything else becomes 72.

@@ -1,9 +1,13 @@
 #include "interchange/new_rgba.h"
 
 #include <cstring>
+#include <memory>
 
 #include "core/alloc.h"
 #include "core/engine_state.h"
+#include "core/transfer.h"
+#include "platform/imaging/file_image.h"
+#include "platform/imaging/resample.h"
 
 namespace crv::interchange {
 
@@ -71,6 +75,27 @@ void GetNewBGR24(uint8_t* dst, int32_t dstStride) {
       d[2] = p[0];
     }
   }
+}
+
+int32_t SetInNewRGBA() {
+  const auto& s = S();
+  if (Pixels() == 0) return 0;
+  core::LoadRGBA32Into(s.NewRGBA, s.newRGBAWidth * 4, Engine().core.currentLayerIndex, 0, 0,
+                       s.newRGBAWidth, s.newRGBAHeight);
+  return 1;
+}
+
+void GetResizedNewRGBA24(uint8_t* dst, int32_t width, int32_t height) {
+  namespace img = crv::platform::imaging;
+  const auto& s = S();
+  if (dst == nullptr || Pixels() == 0 || !img::SizeAllowed(width, height)) Fail();
+  const bool tiny = s.newRGBAWidth < 5 || s.newRGBAHeight < 5 || width < 5 || height < 5;
+  std::unique_ptr<uint8_t[]> out(new uint8_t[size_t(width) * size_t(height) * 4]);
+  if (!img::ResizeRGBA32(s.NewRGBA, s.newRGBAWidth, s.newRGBAHeight, int64_t(s.newRGBAWidth) * 4,
+                         out.get(), width, height, int64_t(width) * 4,
+                         tiny ? img::kResampleBicubic : img::kResampleLanczos3))
+    Fail();
+  core::RGBAToRGB(dst, width, height, out.get());
 }
 
 }  // namespace crv::interchange

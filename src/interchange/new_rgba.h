@@ -21,5 +21,10 @@ int32_t IsNewRGBA32Transparent();
 void GetNewRGBA32(uint8_t* dst);
 void GetNewRGBA24(uint8_t* dst);
 void GetNewBGR24(uint8_t* dst, int32_t dstStride);
+// Loads the buffer into the current layer at (0, 0); 0 when there is none.
+int32_t SetInNewRGBA();
+// The buffer resampled to width x height (method 17 when any side is below 5,
+// else 8), written as packed RGB24; the buffer itself is left as it was.
+void GetResizedNewRGBA24(uint8_t* dst, int32_t width, int32_t height);
 
 }  // namespace crv::interchange

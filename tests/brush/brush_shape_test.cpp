@@ -9,6 +9,7 @@
 
 #include "brush/brush_state.h"
 #include "brush_test_util.h"
+#include "core/alloc.h"
 #include "core/engine_state.h"
 #include "platform/imaging/file_image.h"
 
@@ -206,6 +207,46 @@ TEST_F(BrushPage, ImageTipIsResampledToTheTipSize) {
   CRV_SetBrushShape_ORIGINAL(white.c_str(), 0);
   EXPECT_EQ(Tip(0, 0), 65280);
   EXPECT_EQ(Tip(5, 5), 65280);
+}
+
+TEST_F(BrushPage, ShapeBlurSpreadsDarkIntoLight) {
+  CRV_SetSize(8);
+  const std::string path = WriteSplitPng("blur.png", 16, 16, 8);
+  // s1 = 0 and s2 = (100 - 50) * 10 = 500: "Value Blur" leaves a pixel beside a
+  // brighter one alone but lets a brighter neighbour keep only half of itself,
+  // so the dark half spreads right: the dark columns stay 0, the first light
+  // tip column (source columns 8 and 9) drops below 65280 but stays above 0.
+  CRV_SetShapeBlur(50);
+  CRV_SetBrushShape(path.c_str(), 0);
+  EXPECT_EQ(Tip(0, 3), 0);
+  EXPECT_EQ(Tip(3, 3), 0);
+  EXPECT_LT(Tip(4, 3), 65280);
+  EXPECT_GT(Tip(4, 3), 0);
+  // The cached image itself is not blurred, and the older builder ignores the blur.
+  CRV_SetBrushShape_ORIGINAL(path.c_str(), 0);
+  std::vector<uint16_t> blurOn(Engine().brush.tipBuffer, Engine().brush.tipBuffer + 64 * 64);
+  CRV_SetShapeBlur(0);
+  CRV_SetBrushShape_ORIGINAL(path.c_str(), 0);
+  EXPECT_EQ(std::vector<uint16_t>(Engine().brush.tipBuffer, Engine().brush.tipBuffer + 64 * 64),
+            blurOn);
+  CRV_SetBrushShape(path.c_str(), 0);
+  EXPECT_EQ(Tip(4, 3), 65280);
+}
+
+TEST_F(BrushPage, FailedWorkingImagesGiveTheDisc) {
+  CRV_SetSize(8);
+  const std::string path = WriteSplitPng("fail.png", 16, 16, 0);
+  CRV_SetBrushShape(path.c_str(), 0);
+  ASSERT_EQ(Tip(0, 0), 65280);
+  // The cache stays; only the 8 x 8 working images fail (64 and 256 bytes).
+  crv::core::SetAllocFailHook([](size_t bytes) { return bytes == 64 || bytes == 256; });
+  Engine().brush.gritCountdown = 0;
+  Engine().brush.tool.drawingLength = 5;
+  CRV_SetBrushShape(path.c_str(), 0);
+  crv::core::SetAllocFailHook(nullptr);
+  EXPECT_EQ(Tip(0, 0), 0);  // the disc of side 8 leaves the corner empty
+  EXPECT_EQ(Tip(4, 4), 65535);
+  EXPECT_EQ(Engine().brush.gritCountdown, 0);  // reloaded only once the images exist
 }
 
 TEST_F(BrushPage, TexturedGritFromImageFile) {

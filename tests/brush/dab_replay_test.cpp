@@ -60,8 +60,10 @@ void MaskRect(int x0, int y0, int x1, int y1, int value) {
   CRV_SetMaskData16(mask.data());
 }
 
-// Runs one command line of the stream; false for an unknown command.
-bool Run(const std::string& line) {
+// Runs one command line of the stream; false for an unknown command. "merge"
+// ends a stroke: the paint layer goes into the hash and is cleared, so the
+// hash follows the dabs alone, not the compositing of the commit.
+bool Run(const std::string& line, uint64_t& hash) {
   std::istringstream in(line);
   std::string op;
   in >> op;
@@ -125,9 +127,10 @@ bool Run(const std::string& line) {
     CRV_FillBlendBuffer(0, 0, a, b);
   else if (op == "paint")
     CRV_CreatePaintLayer(a, b, "Normal");
-  else if (op == "merge")
-    CRV_MergePaintLayer(CRV_GetLayerNum());
-  else if (op == "nopaint")
+  else if (op == "merge") {
+    hash = Fnv(hash, Engine().core.paintLayer.pixels, size_t(kW) * kH * 4);
+    CRV_ClearPaintLayer();
+  } else if (op == "nopaint")
     CRV_DeletePaintLayer();
   else
     return false;
@@ -149,7 +152,7 @@ Replay ReplayStream(int threads) {
   std::string line;
   while (std::getline(file, line)) {
     if (line.empty() || line[0] == '#') continue;
-    EXPECT_TRUE(Run(line)) << line;
+    EXPECT_TRUE(Run(line, r.hash)) << line;
     r.dabs += line.rfind("dab ", 0) == 0;
   }
   const size_t pixels = size_t(kW) * kH;
@@ -173,7 +176,7 @@ TEST(DabReplay, RecordedStrokesGiveThePinnedHashOnOneAndAllThreads) {
   const Replay four = ReplayStream(4);
   EXPECT_EQ(all.hash, one.hash);
   EXPECT_EQ(four.hash, one.hash);
-  EXPECT_EQ(one.hash, 0xf96d9c52c193f88aull) << std::hex << "replay hash 0x" << one.hash;
+  EXPECT_EQ(one.hash, 0x0ab087c26ecbfa5cull) << std::hex << "replay hash 0x" << one.hash;
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/engine_state.h"
+#include "corvane.h"
+
 namespace {
 
 using crv::brush::MixContext;
@@ -396,6 +399,31 @@ TEST(MixModes, NamesAndUnknownNumbers) {
   // An unlisted number above 33 paints as normal.
   EXPECT_EQ(crv::brush::SelectMixKernel(49), crv::brush::SelectMixKernel(32));
   EXPECT_EQ(crv::brush::SelectMixKernel(-4), crv::brush::SelectMixKernel(33));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MixModes, ContextFromToolAndMixSettings) {
+  CRV_SetMixMode(295, 254);  // bias16 = trunc(127 / 127 * 16) = 16
+  CRV_SetColorBanks(255, 0, 0, 0, 255, 0, 0, 0, 255, 1, 1, 1);
+  CRV_SetColor(0, 128, 255);
+  CRV_SetBlendStrength(64);
+  MixContext k = crv::brush::MakeMixContext(crv::Engine().brush.tool, crv::Engine().compositing);
+  EXPECT_EQ(k.mixType, 295);
+  EXPECT_EQ(k.mixAmount, 254);
+  EXPECT_EQ(k.mixRest, 2);
+  EXPECT_EQ(k.mixBias16, 16);
+  EXPECT_EQ(k.bank[1][1], 65280u);
+  EXPECT_EQ(k.dabColor[1], 32768u);
+  EXPECT_TRUE(k.blending);
+  EXPECT_EQ(k.blendKeep, 192);
+  CRV_TempDisableBlend();
+  k = crv::brush::MakeMixContext(crv::Engine().brush.tool, crv::Engine().compositing);
+  EXPECT_FALSE(k.blending);
+  crv::Engine().brush.tool.blendSuspended = 0;
+  CRV_SetBlendStrength(0);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -87,7 +88,7 @@ TEST(ToolSize, ClampedTo1000EvenWithLargerBrushes) {
 
 TEST_F(BrushPage, SetToolStoresLowBytesAndClearsOneShots) {
   CRV_SetSize(8);
-  Tool().mixType = 40;
+  Engine().compositing.mixType = 40;
   Tool().maskMakerOn = 1;
   CRV_SetEraseModeOn();
   CRV_TempDisableBlend();
@@ -104,7 +105,7 @@ TEST_F(BrushPage, SetToolStoresLowBytesAndClearsOneShots) {
   EXPECT_EQ(t.invertTip, 0);
   EXPECT_EQ(t.toolOption13, 0xFE);
   EXPECT_EQ(t.tipEffectValue, 90);
-  EXPECT_EQ(t.mixType, 32);
+  EXPECT_EQ(Engine().compositing.mixType, 32);
   EXPECT_EQ(t.blendKeep, 156);
   EXPECT_EQ(t.primaryColorKeep, 200);
   EXPECT_EQ(t.blendSuspended | t.maskMakerOn | t.eraseOn, 0);
@@ -147,6 +148,7 @@ TEST_F(BrushPage, RandomGritIsAFunctionOfSeedAndArguments) {
   for (int p = 0; p < 20; ++p) EXPECT_EQ(Pattern(p), first[p]) << p;
   EXPECT_NE(first[0], first[1]);
   CRV_SetRandomSeed(99);
+  CRV_DeleteImage();
   CRV_CreateImage(nullptr, 64, 48, 64, 0);  // tables follow the seed
   CRV_SetSize(20);
   brush_test::SetToolGrit(3, 120, 160, "");
@@ -214,6 +216,7 @@ TEST_F(BrushPage, TexturedGritFromScript) {
     EXPECT_EQ(pattern[45 * 64 + 45], 255);
   }
   // Ignored from tipSize 575 on (the 600 x 600 texture must hold the window).
+  CRV_DeleteImage();
   CRV_CreateImage(nullptr, 8, 8, 600, 0);
   CRV_SetSize(575);
   for (uint8_t* p : Engine().brush.gritPatterns) p[0] = 0x22;

@@ -59,8 +59,9 @@ class EffectChain {
   // Sets a value of effect `effect` of the chain, clamped to the slot's range;
   // false when there is no such effect or slot.
   bool SetEffectValue(int32_t effect, int32_t slot, int32_t value);
-  // Runs the chain in place; false for an empty chain, a null image or a
-  // size outside the library's limits.
+  // Runs the chain in place; false for an empty chain, a null image, a size
+  // outside the library's limits, or an effect whose working copy cannot be
+  // had (the image then holds the effects before it).
   bool ExecuteOnImage(uint8_t* bgra, int32_t width, int32_t height) const;
   const std::vector<EffectStep>& Steps() const { return steps_; }
   void Clear() { steps_.clear(); }

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <iterator>
+#include <new>
 
 #include "platform/effects/effects.h"
 #include "platform/effects/kernels.h"
@@ -101,7 +102,11 @@ bool EffectChain::SetEffectValue(int32_t effect, int32_t slot, int32_t value) {
 
 bool EffectChain::ExecuteOnImage(uint8_t* bgra, int32_t width, int32_t height) const {
   if (steps_.empty() || bgra == nullptr || !IsImageSizeAllowed(width, height)) return false;
-  for (const EffectStep& step : steps_) step.effect->run(step.values, bgra, width, height);
+  try {
+    for (const EffectStep& step : steps_) step.effect->run(step.values, bgra, width, height);
+  } catch (const std::bad_alloc&) {
+    return false;  // an effect's working copy did not fit; it allocates before writing
+  }
   return true;
 }
 

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
+#include <memory>
 
+#include "core/row_pool.h"
 #include "platform/effects/kernels.h"
 
 namespace crv::platform::effects {
@@ -16,18 +17,70 @@ constexpr int32_t kShift = 16;
 constexpr int64_t kOne = int64_t(1) << kShift;
 
 // Premultiplied copy with a one-pixel transparent border, so every bilinear
-// footprint that touches the image reads inside this buffer.
-std::vector<uint32_t> Padded(const uint8_t* bgra, int32_t w, int32_t h) {
-  const int32_t pw = w + 2;
-  std::vector<uint32_t> out(size_t(pw) * (h + 2) * 4, 0);
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      const uint8_t* s = bgra + (int64_t(y) * w + x) * 4;
-      uint32_t* d = &out[(size_t(y + 1) * pw + x + 1) * 4];
-      for (int32_t k = 0; k < 3; ++k) d[k] = uint32_t(s[k]) * s[3];
-      d[3] = uint32_t(s[3]) * 255u;
+// footprint that touches the image reads inside this buffer. Left
+// uninitialised by the allocation, every element is written below.
+std::unique_ptr<uint32_t[]> Padded(const uint8_t* bgra, int32_t w, int32_t h) {
+  const size_t pw = size_t(w) + 2, rowUnits = pw * 4;
+  std::unique_ptr<uint32_t[]> out(new uint32_t[rowUnits * (size_t(h) + 2)]);
+  std::fill_n(out.get(), rowUnits, 0u);
+  std::fill_n(out.get() + rowUnits * (size_t(h) + 1), rowUnits, 0u);
+  // Each band writes only its own rows of the copy (border columns included).
+  core::ParallelRows(h, 32, [&](int32_t y0, int32_t y1) {
+    for (int32_t y = y0; y < y1; ++y) {
+      uint32_t* d = out.get() + rowUnits * (size_t(y) + 1);
+      std::fill_n(d, 4, 0u);
+      std::fill_n(d + (pw - 1) * 4, 4, 0u);
+      d += 4;
+      const uint8_t* s = bgra + int64_t(y) * w * 4;
+      for (int32_t x = 0; x < w; ++x, s += 4, d += 4) {
+        for (int32_t k = 0; k < 3; ++k) d[k] = uint32_t(s[k]) * s[3];
+        d[3] = uint32_t(s[3]) * 255u;
+      }
     }
+  });
   return out;
+}
+
+// Row y of the turned image: source position stepped in 16.16 fixed point,
+// bilinear weights in 8 bits, colour unpremultiplied with one reciprocal.
+void RotateRow(const uint32_t* src, int32_t pw, int32_t width, int32_t height, int32_t y, double c,
+               double s, uint8_t* bgra) {
+  const double cx = width * 0.5, cy = height * 0.5;
+  const double oy = y + 0.5 - cy, ox = 0.5 - cx;
+  // Source position of pixel (0, y) in padded coordinates, pixel centres at +0.5.
+  int64_t sx = std::llround((ox * c + oy * s + cx - 0.5 + 1.0) * kOne);
+  int64_t sy = std::llround((-ox * s + oy * c + cy - 0.5 + 1.0) * kOne);
+  const int64_t dxdx = std::llround(c * kOne), dydx = std::llround(-s * kOne);
+  uint8_t* row = bgra + int64_t(y) * width * 4;
+  for (int32_t x = 0; x < width; ++x, sx += dxdx, sy += dydx) {
+    uint8_t* d = row + x * 4;
+    const int64_t ix = sx >> kShift, iy = sy >> kShift;
+    if (ix < 0 || iy < 0 || ix > width || iy > height) {
+      std::memset(d, 0, 4);
+      continue;
+    }
+    const uint32_t fx = uint32_t(sx & (kOne - 1)) >> 8, fy = uint32_t(sy & (kOne - 1)) >> 8;
+    const uint32_t* p00 = src + (size_t(iy) * pw + size_t(ix)) * 4;
+    const uint32_t* p10 = p00 + 4;
+    const uint32_t* p01 = p00 + size_t(pw) * 4;
+    const uint32_t* p11 = p01 + 4;
+    uint64_t acc[4];  // value * 65536
+    for (int32_t k = 0; k < 4; ++k) {
+      const uint64_t top = uint64_t(p00[k]) * (256 - fx) + uint64_t(p10[k]) * fx;
+      const uint64_t bottom = uint64_t(p01[k]) * (256 - fx) + uint64_t(p11[k]) * fx;
+      acc[k] = top * (256 - fy) + bottom * fy;
+    }
+    const uint64_t alpha = acc[3];  // alpha * 255 * 65536
+    if (alpha < (uint64_t(255) << 16) / 2) {
+      std::memset(d, 0, 4);
+      continue;
+    }
+    // colour = acc / alpha * 255 (acc holds colour * alpha * 65536).
+    const double scale = 255.0 / double(alpha);
+    for (int32_t k = 0; k < 3; ++k)
+      d[k] = static_cast<uint8_t>(std::min(255.0, double(acc[k]) * scale + 0.5));
+    d[3] = static_cast<uint8_t>((alpha + (uint64_t(255) << 15)) / (uint64_t(255) << 16));
+  }
 }
 
 }  // namespace
@@ -39,44 +92,12 @@ void RunRotate(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t heig
   const double radians = degrees * 3.14159265358979323846 / 180.0;
   // Inverse map: source = R(-angle) * (dest - centre) / scale + centre.
   const double c = std::cos(radians) / scale, s = std::sin(radians) / scale;
-  const double cx = width * 0.5, cy = height * 0.5;
-  const std::vector<uint32_t> src = Padded(bgra, width, height);
+  const std::unique_ptr<uint32_t[]> src = Padded(bgra, width, height);
   const int32_t pw = width + 2;
-  const int64_t dxdx = std::llround(c * kOne), dydx = std::llround(-s * kOne);
-  for (int32_t y = 0; y < height; ++y) {
-    const double oy = y + 0.5 - cy, ox = 0.5 - cx;
-    // Source position of pixel (0, y) in padded coordinates, pixel centres at +0.5.
-    int64_t sx = std::llround((ox * c + oy * s + cx - 0.5 + 1.0) * kOne);
-    int64_t sy = std::llround((-ox * s + oy * c + cy - 0.5 + 1.0) * kOne);
-    uint8_t* row = bgra + int64_t(y) * width * 4;
-    for (int32_t x = 0; x < width; ++x, sx += dxdx, sy += dydx) {
-      uint8_t* d = row + x * 4;
-      const int64_t ix = sx >> kShift, iy = sy >> kShift;
-      if (ix < 0 || iy < 0 || ix > width || iy > height) {
-        std::memset(d, 0, 4);
-        continue;
-      }
-      const uint32_t fx = uint32_t(sx & (kOne - 1)) >> 8, fy = uint32_t(sy & (kOne - 1)) >> 8;
-      const uint32_t* p00 = &src[(size_t(iy) * pw + size_t(ix)) * 4];
-      const uint32_t* p10 = p00 + 4;
-      const uint32_t* p01 = p00 + size_t(pw) * 4;
-      const uint32_t* p11 = p01 + 4;
-      uint64_t acc[4];
-      for (int32_t k = 0; k < 4; ++k) {
-        const uint64_t top = uint64_t(p00[k]) * (256 - fx) + uint64_t(p10[k]) * fx;
-        const uint64_t bottom = uint64_t(p01[k]) * (256 - fx) + uint64_t(p11[k]) * fx;
-        acc[k] = top * (256 - fy) + bottom * fy;  // value * 65536
-      }
-      const uint64_t alpha = acc[3];  // alpha * 255 * 65536
-      if (alpha < (uint64_t(255) << 16) / 2) {
-        std::memset(d, 0, 4);
-        continue;
-      }
-      for (int32_t k = 0; k < 3; ++k)
-        d[k] = static_cast<uint8_t>(std::min<uint64_t>(255, (acc[k] * 255 + alpha / 2) / alpha));
-      d[3] = static_cast<uint8_t>((alpha + (uint64_t(255) << 15)) / (uint64_t(255) << 16));
-    }
-  }
+  // Each band writes only its own rows of the image; reads come from the copy.
+  core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
+    for (int32_t y = y0; y < y1; ++y) RotateRow(src.get(), pw, width, height, y, c, s, bgra);
+  });
 }
 
 }  // namespace crv::platform::effects

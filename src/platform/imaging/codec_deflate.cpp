@@ -27,15 +27,17 @@ bool FinalBlockBits(const uint8_t* data, size_t size, uint64_t& finalStart, uint
     z.next_out = scratch;
     z.avail_out = sizeof scratch;
     const int r = inflate(&z, Z_BLOCK);
+    // At a block boundary data_type holds 128, plus 64 once the block just
+    // finished was the final one, plus the unused bits of the last byte read.
     const uint64_t bit = uint64_t(z.total_in) * 8 - uint64_t(z.data_type & 7);
-    if (r == Z_STREAM_END) {
-      end = bit;
-      done = true;
-    } else if (r != Z_OK) {  // Z_BUF_ERROR: truncated, no progress possible
+    if (r != Z_OK) {  // Z_STREAM_END skips the boundary stop; anything else is damage
       ok = false;
       done = true;
-    } else if ((z.data_type & 128) && !(z.data_type & 64)) {
-      finalStart = bit;  // a boundary before a block that may be the last
+    } else if ((z.data_type & 128) && (z.data_type & 64)) {
+      end = bit;
+      done = true;
+    } else if (z.data_type & 128) {
+      finalStart = bit;
     }
   }
   inflateEnd(&z);

@@ -24,8 +24,7 @@ void DrawStretch(const ByteSpan& r, const Rect& bounds, Image& out) {
   const int32_t xDest = int32_t(r.LE32(24)), yDest = int32_t(r.LE32(28));
   const int32_t xSrc = int32_t(r.LE32(32)), ySrc = int32_t(r.LE32(36));
   const int32_t cxSrc = int32_t(r.LE32(40)), cySrc = int32_t(r.LE32(44));
-  const uint32_t offBmi = r.LE32(48), cbBmi = r.LE32(52), offBits = r.LE32(56),
-                 cbBits = r.LE32(60);
+  const uint32_t offBmi = r.LE32(48), cbBmi = r.LE32(52), offBits = r.LE32(56), cbBits = r.LE32(60);
   const int32_t cxDest = int32_t(r.LE32(72)), cyDest = int32_t(r.LE32(76));
   if (cbBmi < kBmiSize || !r.Has(offBmi, kBmiSize) || !r.Has(offBits, cbBits)) return;
   const int64_t bw = int32_t(r.LE32(offBmi + 4)), bhRaw = int32_t(r.LE32(offBmi + 8));
@@ -100,8 +99,8 @@ bool WriteEmf24(const char* fileName, const uint8_t* rgb, int32_t w, int32_t h) 
   f.LE32(0x464D4520u);  // " EMF"
   f.LE32(0x00010000u);
   f.LE32(uint32_t(total));
-  f.LE32(3);      // records
-  f.LE16(1);      // handles
+  f.LE32(3);  // records
+  f.LE16(1);  // handles
   f.LE16(0);
   f.LE32(0), f.LE32(0), f.LE32(0);  // description, palette
   f.LE32(1920), f.LE32(1080);       // reference device in pixels
@@ -126,7 +125,8 @@ bool WriteEmf24(const char* fileName, const uint8_t* rgb, int32_t w, int32_t h) 
   for (int32_t y = h - 1; y >= 0; --y) {
     const uint8_t* row = rgb + size_t(y) * size_t(w) * 3;
     for (int32_t x = 0; x < w; ++x)
-      line[size_t(x) * 3] = row[size_t(x) * 3 + 2], line[size_t(x) * 3 + 1] = row[size_t(x) * 3 + 1],
+      line[size_t(x) * 3] = row[size_t(x) * 3 + 2],
+                       line[size_t(x) * 3 + 1] = row[size_t(x) * 3 + 1],
                        line[size_t(x) * 3 + 2] = row[size_t(x) * 3];
     f.Put(line.data(), line.size());
   }

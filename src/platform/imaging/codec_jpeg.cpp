@@ -70,8 +70,10 @@ bool Decode(JpegRead& j, const uint8_t* data, size_t size, int32_t channels, Ima
     return true;
   }
   const bool cmyk = j.cinfo.jpeg_color_space == JCS_CMYK || j.cinfo.jpeg_color_space == JCS_YCCK;
-  if (cmyk) j.cinfo.out_color_space = JCS_CMYK;
-  else j.cinfo.out_color_space = channels == 4 ? JCS_EXT_RGBA : JCS_RGB;
+  if (cmyk)
+    j.cinfo.out_color_space = JCS_CMYK;
+  else
+    j.cinfo.out_color_space = channels == 4 ? JCS_EXT_RGBA : JCS_RGB;
   jpeg_start_decompress(&j.cinfo);
   const int32_t w = int32_t(j.cinfo.output_width), h = int32_t(j.cinfo.output_height);
   if (!out->Allocate(w, h, channels)) {
@@ -125,7 +127,8 @@ class JpegLineWriter final : public LineWriter {
     cinfo_.dct_method = JDCT_ISLOW;
     cinfo_.smoothing_factor = 0;
     if (o_.fullChroma)
-      for (int c = 0; c < 3; ++c) cinfo_.comp_info[c].h_samp_factor = cinfo_.comp_info[c].v_samp_factor = 1;
+      for (int c = 0; c < 3; ++c)
+        cinfo_.comp_info[c].h_samp_factor = cinfo_.comp_info[c].v_samp_factor = 1;
     cinfo_.write_JFIF_header = TRUE;
     if (o_.dpi > 0) {
       cinfo_.density_unit = 1;

@@ -75,8 +75,10 @@ bool PngRead(const Source& s, int32_t channels, Image* out, Header* header) {
       if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
       if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA)
         png_set_gray_to_rgb(png);
-      if (channels == 4) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-      else png_set_strip_alpha(png);
+      if (channels == 4)
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+      else
+        png_set_strip_alpha(png);
       png_set_interlace_handling(png);
       png_read_update_info(png, info);
       if (png_get_rowbytes(png, info) != size_t(w) * size_t(channels)) png_error(png, "layout");

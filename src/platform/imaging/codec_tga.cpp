@@ -58,9 +58,24 @@ class TgaLineWriter final : public LineWriter {
   TgaLineWriter(const char* fileName, const LineOptions& o)
       : file_(fileName), o_(o), line_(size_t(o.width) * 4) {
     if (!file_.Open()) return;
-    const uint8_t head[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                              uint8_t(o.width), uint8_t(o.width >> 8), uint8_t(o.height),
-                              uint8_t(o.height >> 8), 32, 0x28};
+    const uint8_t head[18] = {0,
+                              0,
+                              2,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              uint8_t(o.width),
+                              uint8_t(o.width >> 8),
+                              uint8_t(o.height),
+                              uint8_t(o.height >> 8),
+                              32,
+                              0x28};
     file_.Put(head, 18);
   }
   bool Open() const { return file_.Open(); }

@@ -67,7 +67,9 @@ class TiffLineWriter final : public LineWriter {
   }
   bool Next(const uint8_t* row) override {
     if (!ok_ || row_ >= o_.height) return ok_ = false;
-    ok_ = TIFFWriteScanline(tif_, const_cast<uint8_t*>(row), uint32_t(row_++), 0) == 1;
+    // The predictor works in place, so the caller's row is copied first.
+    line_.assign(row, row + size_t(o_.width) * 4);
+    ok_ = TIFFWriteScanline(tif_, line_.data(), uint32_t(row_++), 0) == 1;
     return ok_;
   }
   bool Finish() override {
@@ -80,9 +82,45 @@ class TiffLineWriter final : public LineWriter {
  private:
   TIFF* tif_;
   LineOptions o_;
+  std::vector<uint8_t> line_;
   int32_t row_ = 0;
   bool ok_ = true;
 };
+
+}  // namespace
+
+namespace {
+
+// 8-bit contiguous RGB(A) strips are read as stored: libtiff's RGBA reader
+// would premultiply unassociated alpha.
+bool ReadPlainRGB(TIFF* tif, uint32_t w, uint32_t h, int32_t channels, Image& out) {
+  uint16_t bits = 0, spp = 0, photo = 0, planar = 0, orient = ORIENTATION_TOPLEFT;
+  uint16_t extraCount = 0;
+  uint16_t* extra = nullptr;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orient);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+  if (TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photo) != 1 || photo != PHOTOMETRIC_RGB ||
+      bits != 8 || (spp != 3 && spp != 4) || planar != PLANARCONFIG_CONTIG ||
+      orient != ORIENTATION_TOPLEFT || TIFFIsTiled(tif))
+    return false;
+  if (spp == 4 && (extraCount != 1 || extra == nullptr || extra[0] != EXTRASAMPLE_UNASSALPHA))
+    return false;
+  if (TIFFScanlineSize64(tif) != uint64_t(w) * spp || !out.Allocate(w, h, channels)) return false;
+  std::vector<uint8_t> line(size_t(w) * spp);
+  for (uint32_t y = 0; y < h; ++y) {
+    if (TIFFReadScanline(tif, line.data(), y, 0) != 1) return false;
+    uint8_t* d = out.Row(int32_t(y));
+    for (uint32_t x = 0; x < w; ++x, d += channels) {
+      const uint8_t* p = &line[size_t(x) * spp];
+      d[0] = p[0], d[1] = p[1], d[2] = p[2];
+      if (channels == 4) d[3] = spp == 4 ? p[3] : 255;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -94,6 +132,10 @@ bool ReadTiff(const Source& s, int32_t channels, Image& out) {
   uint32_t w = 0, h = 0;
   bool ok = TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) == 1 &&
             TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) == 1 && SizeAllowed(w, h);
+  if (ok && ReadPlainRGB(tif, w, h, channels, out)) {
+    TIFFClose(tif);
+    return true;
+  }
   char message[1024];
   ok = ok && TIFFRGBAImageOK(tif, message) == 1;
   std::vector<uint32_t> raster;

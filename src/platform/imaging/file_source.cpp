@@ -74,12 +74,18 @@ FileType GuessType(const uint8_t* data, size_t size) {
 bool ReadHeader(const Source& src, Header& out) {
   out = Header{};
   switch (src.type) {
-    case kTypeBmp: return ReadHeaderBmp(src, out);
-    case kTypeJpeg: return ReadHeaderJpeg(src, out);
-    case kTypePng: return ReadHeaderPng(src, out);
-    case kTypeTiff: return ReadHeaderTiff(src, out);
-    case kTypePsd: return ReadHeaderPsd(src, out);
-    default: return false;
+    case kTypeBmp:
+      return ReadHeaderBmp(src, out);
+    case kTypeJpeg:
+      return ReadHeaderJpeg(src, out);
+    case kTypePng:
+      return ReadHeaderPng(src, out);
+    case kTypeTiff:
+      return ReadHeaderTiff(src, out);
+    case kTypePsd:
+      return ReadHeaderPsd(src, out);
+    default:
+      return false;
   }
 }
 
@@ -88,15 +94,32 @@ bool ReadImage(const Source& src, int32_t channels, Image& out) {
   if (channels != 3 && channels != 4) return false;
   bool ok = false;
   switch (src.type) {
-    case kTypeBmp: ok = ReadBmp(src, channels, out); break;
-    case kTypeJpeg: ok = ReadJpeg(src.data.data(), src.data.size(), channels, out); break;
-    case kTypePng: ok = ReadPng(src, channels, out); break;
-    case kTypeTiff: ok = ReadTiff(src, channels, out); break;
-    case kTypeGif: ok = ReadGif(src, channels, out); break;
-    case kTypeTga: ok = ReadTga(src, channels, out); break;
-    case kTypePcx: ok = ReadPcx(src, channels, out); break;
-    case kTypePsd: ok = ReadPsd(src, channels, out); break;
-    default: break;
+    case kTypeBmp:
+      ok = ReadBmp(src, channels, out);
+      break;
+    case kTypeJpeg:
+      ok = ReadJpeg(src.data.data(), src.data.size(), channels, out);
+      break;
+    case kTypePng:
+      ok = ReadPng(src, channels, out);
+      break;
+    case kTypeTiff:
+      ok = ReadTiff(src, channels, out);
+      break;
+    case kTypeGif:
+      ok = ReadGif(src, channels, out);
+      break;
+    case kTypeTga:
+      ok = ReadTga(src, channels, out);
+      break;
+    case kTypePcx:
+      ok = ReadPcx(src, channels, out);
+      break;
+    case kTypePsd:
+      ok = ReadPsd(src, channels, out);
+      break;
+    default:
+      break;
   }
   if (!ok) out = Image{};
   return ok;
@@ -113,12 +136,18 @@ bool RenderMetafile(const Source& src, int32_t width, int32_t height, const uint
 std::unique_ptr<LineWriter> OpenLineWriter(const char* fileName, const LineOptions& o) {
   if (fileName == nullptr || !SizeAllowed(o.width, o.height)) return nullptr;
   switch (o.type) {
-    case kTypePng: return OpenPngLineWriter(fileName, o);
-    case kTypeJpeg: return OpenJpegLineWriter(fileName, o);
-    case kTypeTiff: return OpenTiffLineWriter(fileName, o);
-    case kTypeBmp: return OpenBmpLineWriter(fileName, o);
-    case kTypeTga: return OpenTgaLineWriter(fileName, o);
-    default: return nullptr;
+    case kTypePng:
+      return OpenPngLineWriter(fileName, o);
+    case kTypeJpeg:
+      return OpenJpegLineWriter(fileName, o);
+    case kTypeTiff:
+      return OpenTiffLineWriter(fileName, o);
+    case kTypeBmp:
+      return OpenBmpLineWriter(fileName, o);
+    case kTypeTga:
+      return OpenTgaLineWriter(fileName, o);
+    default:
+      return nullptr;
   }
 }
 

@@ -81,9 +81,9 @@ Status ReadFileRGBA32(const char* fileName, const PixelTarget& target) noexcept 
     const int32_t h = int32_t(MagickGetImageHeight(wand.get()));
     uint8_t* dst = target(w, h);
     if (dst == nullptr) return Failure(Stage::kExport, "no buffer");
-    return wand.Check(MagickExportImagePixels(wand.get(), 0, 0, size_t(w), size_t(h), "RGBA",
-                                              CharPixel, dst),
-                      Stage::kExport);
+    return wand.Check(
+        MagickExportImagePixels(wand.get(), 0, 0, size_t(w), size_t(h), "RGBA", CharPixel, dst),
+        Stage::kExport);
   } catch (...) {
     return Failure(Stage::kExport, nullptr);
   }

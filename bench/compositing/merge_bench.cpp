@@ -1,0 +1,175 @@
+// CRV_MergeLayer on a 4096 x 4096 page, per mode, on one thread and on the
+// whole pool, against the references measured in the same run:
+//   memcpy   the physical bound: a merge reads source and destination and
+//            writes the destination (24 bytes per pixel of traffic); a memcpy
+//            of 12 bytes per pixel moves as much. Timed on the same threads.
+//   pixman   OVER on rgba_float (the high-precision peer), OVER and MULTIPLY
+//            on 8-bit a8r8g8b8, single-threaded.
+// Each case reports Mpx/s and its ratio to every reference.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "core/engine_state.h"
+#include "core/row_pool.h"
+#include "corvane.h"
+
+#if defined(CORVANE_BENCH_PIXMAN)
+#include <pixman.h>
+#endif
+
+namespace {
+
+constexpr int32_t kSide = 4096;
+constexpr int64_t kPixels = int64_t(kSide) * kSide;
+
+double SecondsOf(const std::function<void()>& f, int reps = 3) {
+  double best = 1e30;
+  for (int i = 0; i < reps; ++i) {
+    auto t0 = std::chrono::steady_clock::now();
+    f();
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return best;
+}
+
+double Mpx(double seconds) { return double(kPixels) / seconds / 1e6; }
+
+// The memcpy bound in Mpx/s for the given thread count.
+double MemcpyBound(int32_t threads) {
+  static std::vector<uint8_t> a(size_t(kPixels) * 12, 1), b(size_t(kPixels) * 12, 2);
+  CRV_SetThreadCount(threads);
+  const size_t bytes = a.size();
+  return Mpx(SecondsOf([&] {
+    crv::core::ParallelRows(kSide, 16, [&](int32_t r0, int32_t r1) {
+      const size_t row = bytes / kSide;
+      std::memcpy(b.data() + r0 * row, a.data() + r0 * row, size_t(r1 - r0) * row);
+    });
+  }));
+}
+
+#if defined(CORVANE_BENCH_PIXMAN)
+double PixmanRate(pixman_format_code_t format, int bpp, pixman_op_t op) {
+  const int stride = kSide * bpp;
+  std::vector<uint8_t> src(size_t(stride) * kSide), dst(size_t(stride) * kSide);
+  std::mt19937 rng(7);
+  if (format == PIXMAN_rgba_float) {
+    auto* s = reinterpret_cast<float*>(src.data());
+    auto* d = reinterpret_cast<float*>(dst.data());
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    for (int64_t i = 0; i < kPixels; ++i) {
+      const float a = 0.5f;  // premultiplied, half transparent
+      for (int c = 0; c < 3; ++c) s[i * 4 + c] = u(rng) * a, d[i * 4 + c] = u(rng);
+      s[i * 4 + 3] = a, d[i * 4 + 3] = 1.0f;
+    }
+  } else {
+    auto* s = reinterpret_cast<uint32_t*>(src.data());
+    auto* d = reinterpret_cast<uint32_t*>(dst.data());
+    for (int64_t i = 0; i < kPixels; ++i) {
+      const uint32_t r = rng();
+      s[i] = 0x80000000u | (r & 0x007F7F7Fu);  // premultiplied, half transparent
+      d[i] = 0xFF000000u | (rng() & 0x00FFFFFFu);
+    }
+  }
+  pixman_image_t* ps = pixman_image_create_bits(format, kSide, kSide,
+                                                reinterpret_cast<uint32_t*>(src.data()), stride);
+  pixman_image_t* pd = pixman_image_create_bits(format, kSide, kSide,
+                                                reinterpret_cast<uint32_t*>(dst.data()), stride);
+  const double s = SecondsOf(
+      [&] { pixman_image_composite32(op, ps, nullptr, pd, 0, 0, 0, 0, 0, 0, kSide, kSide); });
+  pixman_image_unref(ps);
+  pixman_image_unref(pd);
+  return Mpx(s);
+}
+#endif
+
+struct References {
+  double memcpy1 = 0, memcpyPool = 0, pixFloatOver = 0, pix8Over = 0, pix8Multiply = 0;
+};
+
+const References& Refs() {
+  static const References r = [] {
+    References o;
+    o.memcpy1 = MemcpyBound(1);
+    o.memcpyPool = MemcpyBound(0);
+#if defined(CORVANE_BENCH_PIXMAN)
+    o.pixFloatOver = PixmanRate(PIXMAN_rgba_float, 16, PIXMAN_OP_OVER);
+    o.pix8Over = PixmanRate(PIXMAN_a8r8g8b8, 4, PIXMAN_OP_OVER);
+    o.pix8Multiply = PixmanRate(PIXMAN_a8r8g8b8, 4, PIXMAN_OP_MULTIPLY);
+#endif
+    return o;
+  }();
+  return r;
+}
+
+// Source alpha: 65535 everywhere (opaque) or 32768 (half transparent).
+void BuildPage(const char* mode, bool opaqueSource) {
+  CRV_CreateImage(nullptr, kSide, kSide, 32, 0);
+  CRV_CreateLayer(1, kSide, kSide);
+  CRV_CreateLayer(2, kSide, kSide);
+  CRV_SetLayerOptions(1, 1, 0, 100, "Normal");
+  CRV_SetLayerOptions(2, 1, 0, 100, mode);
+  std::mt19937 rng(11);
+  uint16_t* src = crv::Engine().core.layers[2].pixels;
+  uint16_t* dst = crv::Engine().core.layers[1].pixels;
+  for (int64_t i = 0; i < kPixels; ++i) {
+    for (int c = 0; c < 3; ++c) src[i * 4 + c] = uint16_t(rng()), dst[i * 4 + c] = uint16_t(rng());
+    src[i * 4 + 3] = opaqueSource ? 65535 : 32768;
+    dst[i * 4 + 3] = 65535;
+  }
+}
+
+void MergeCase(benchmark::State& state, const char* mode, bool opaqueSource) {
+  const int32_t threads = int32_t(state.range(0));
+  const References& refs = Refs();
+  BuildPage(mode, opaqueSource);
+  CRV_SetThreadCount(threads);
+  for (auto _ : state) CRV_MergeLayer(2, 1);
+  const double seconds = state.iterations() > 0 ? 0 : 0;
+  (void)seconds;
+  state.SetItemsProcessed(state.iterations() * kPixels);
+  state.counters["threads"] = crv::Engine().core.pool.ThreadCount();
+  const double mpx = double(state.iterations()) * double(kPixels) / 1e6;
+  state.counters["Mpx/s"] = benchmark::Counter(mpx, benchmark::Counter::kIsRate);
+  // Ratios are filled in per second of run time by the kIsRate counters below.
+  const double bound = threads == 1 ? refs.memcpy1 : refs.memcpyPool;
+  state.counters["x_memcpy"] = benchmark::Counter(mpx / bound, benchmark::Counter::kIsRate);
+  if (refs.pixFloatOver > 0) {
+    state.counters["x_pix_f_over"] =
+        benchmark::Counter(mpx / refs.pixFloatOver, benchmark::Counter::kIsRate);
+    state.counters["x_pix8_mul"] =
+        benchmark::Counter(mpx / refs.pix8Multiply, benchmark::Counter::kIsRate);
+  }
+  CRV_DeleteImage();
+  CRV_SetThreadCount(0);
+}
+
+void References_(benchmark::State& state) {
+  const References& r = Refs();
+  for (auto _ : state) benchmark::DoNotOptimize(r);
+  state.counters["memcpy_1t_Mpx/s"] = r.memcpy1;
+  state.counters["memcpy_pool_Mpx/s"] = r.memcpyPool;
+  state.counters["pixman_float_over"] = r.pixFloatOver;
+  state.counters["pixman_8_over"] = r.pix8Over;
+  state.counters["pixman_8_multiply"] = r.pix8Multiply;
+}
+BENCHMARK(References_)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+#define CRV_MERGE_BENCH(label, mode, opaque)                                              \
+  void BM_Merge_##label(benchmark::State& s) { MergeCase(s, mode, opaque); }               \
+  BENCHMARK(BM_Merge_##label)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+CRV_MERGE_BENCH(NormalOpaque, "Normal", true)
+CRV_MERGE_BENCH(NormalHalf, "Normal", false)
+CRV_MERGE_BENCH(Multiply, "Multiply", false)
+CRV_MERGE_BENCH(Overlay, "Overlay", false)
+CRV_MERGE_BENCH(HslHue, "HSL Hue", false)
+CRV_MERGE_BENCH(AlphaSmooth2, "Alpha Smooth2", false)
+
+}  // namespace
