@@ -36,15 +36,16 @@ struct Point {
   float x, y;
 };
 
-// A wavy stroke across the page with dabs spaced r / 2 apart.
+// A curve across the page (a Lissajous figure) with dabs spaced r / 2 apart
+// along its length, as a host spaces them.
 std::vector<Point> Stroke(int32_t radius) {
   std::vector<Point> p(kStrokeDabs);
-  const float step = std::max(1.0f, radius * 0.5f), margin = float(radius) + 4.0f;
-  float x = margin, y = kSide * 0.5f;
+  const double a = kSide * 0.4, c = kSide * 0.5, spacing = std::max(1.0, radius * 0.5);
+  double t = 0;
   for (int32_t i = 0; i < kStrokeDabs; ++i) {
-    p[i] = {x, y + std::sin(x * 0.01f) * (kSide * 0.3f)};
-    x += step;
-    if (x > kSide - margin) x = margin;
+    p[i] = {float(c + a * std::sin(t)), float(c + a * std::sin(1.3 * t + 0.5))};
+    const double speed = std::hypot(a * std::cos(t), 1.3 * a * std::cos(1.3 * t + 0.5));
+    t += spacing / std::max(speed, 1.0);
   }
   return p;
 }

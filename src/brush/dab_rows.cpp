@@ -20,21 +20,27 @@ struct RowCoverage {
 void CoverRow(const DabJob& j, int32_t r, RowCoverage& s) {
   const int32_t b = j.colBegin, e = j.colEnd, sy = j.map[r];
   const DabScreens& sc = j.screens;
-  if (j.rotation.on) {
-    for (int32_t i = b; i < e; ++i) {
-      int32_t tx, ty;
-      j.rotation.Apply(j.map[i], sy, tx, ty);
-      s.pos[i] = ty * j.W + tx;
+  if (!j.rotation.on && sc.grit == nullptr && j.blend == nullptr) {
+    // Nothing but the tip reads the tip position.
+    const uint16_t* tip = sc.tip + sy * j.W;
+    for (int32_t i = b; i < e; ++i) s.a[i] = tip[j.map[i]];
+  } else {
+    if (j.rotation.on) {
+      for (int32_t i = b; i < e; ++i) {
+        int32_t tx, ty;
+        j.rotation.Apply(j.map[i], sy, tx, ty);
+        s.pos[i] = ty * j.W + tx;
+      }
+    } else {
+      const int32_t base = sy * j.W;
+      for (int32_t i = b; i < e; ++i) s.pos[i] = base + j.map[i];
     }
-  } else {
-    const int32_t base = sy * j.W;
-    for (int32_t i = b; i < e; ++i) s.pos[i] = base + j.map[i];
-  }
-  if (sc.grit != nullptr) {
-    const uint32_t limit = uint32_t(std::clamp(sc.densityLimit, -1, 255) + 1);
-    for (int32_t i = b; i < e; ++i) s.a[i] = sc.grit[s.pos[i]] < limit ? sc.tip[s.pos[i]] : 0;
-  } else {
-    for (int32_t i = b; i < e; ++i) s.a[i] = sc.tip[s.pos[i]];
+    if (sc.grit != nullptr) {
+      const uint32_t limit = uint32_t(std::clamp(sc.densityLimit, -1, 255) + 1);
+      for (int32_t i = b; i < e; ++i) s.a[i] = sc.grit[s.pos[i]] < limit ? sc.tip[s.pos[i]] : 0;
+    } else {
+      for (int32_t i = b; i < e; ++i) s.a[i] = sc.tip[s.pos[i]];
+    }
   }
   if (sc.scaleAlpha)
     for (int32_t i = b; i < e; ++i) s.a[i] = (s.a[i] * sc.alphaScale) >> 7;
