@@ -11,7 +11,6 @@ namespace {
 struct RowCoverage {
   uint32_t a[kScaleMapSize];
   int32_t pos[kScaleMapSize];
-  uint16_t cap[kScaleMapSize];  // the mask value, when it caps the written alpha
 };
 
 // Coverage of dab row r over columns colBegin..colEnd-1, one screen per loop:
@@ -55,9 +54,8 @@ void CoverRow(const DabJob& j, int32_t r, RowCoverage& s) {
     }
     if (j.mask != nullptr) {
       const uint16_t* m = j.mask + rowAt;
-      if (!j.maskScalesCoverage)
-        std::memcpy(s.cap + ob, m + ob, size_t(std::max(0, oe - ob)) * 2);
-      else
+      // Otherwise the mask caps the written alpha (read by the mix).
+      if (j.maskScalesCoverage)
         for (int32_t i = ob; i < oe; ++i)
           if (m[i] < 65535) s.a[i] = (m[i] * s.a[i]) >> 16;
     }
@@ -147,6 +145,13 @@ inline uint64_t Pack(const Px& o) {
 
 enum class Write { kPlain, kCap, kGeneral };
 
+// The mask values capping the written alpha of dab row r (on the page), by dab
+// column, or null when the mask does not cap.
+inline const uint16_t* CapRow(const DabJob& j, int32_t r) {
+  if (j.maskScalesCoverage || j.mask == nullptr) return nullptr;
+  return j.mask + int64_t(j.y0 + r) * j.pageWidth + j.x0;
+}
+
 // Step 10. Colour unless locked; alpha where the locks allow, as alphaLevel
 // or oA, capped by the mask value when the mask does not scale coverage. The
 // eraser writes alpha only: oA, or with the blob lock max(oA, 9216) where
@@ -186,6 +191,7 @@ inline void Store(const DabJob& j, uint16_t* p, const Px& o, uint64_t packed, ui
 template <class Kernel, Write kWrite>
 void MixFlatRow(const DabJob& j, int32_t r, const RowCoverage& s, Kernel kernel) {
   uint16_t* row = j.dst + int64_t(j.y0 + r) * j.dstStride + int64_t(j.x0) * 4;
+  const uint16_t* cap = CapRow(j, r);
   const Px c{{j.colour[0], j.colour[1], j.colour[2], j.colour[3]}};
   uint32_t lastA = 0;  // a = 0 never reaches the memo
   uint64_t lastD = 0, lastO = 0;
@@ -201,7 +207,7 @@ void MixFlatRow(const DabJob& j, int32_t r, const RowCoverage& s, Kernel kernel)
       kernel(j.mix, a, c, d, o);
       lastA = a, lastD = dw, lastO = Pack(o);
     }
-    Store<kWrite>(j, p, o, lastO, uint32_t(dw >> 48), s.cap[i]);
+    Store<kWrite>(j, p, o, lastO, uint32_t(dw >> 48), cap != nullptr ? cap[i] : 65535);
   }
 }
 
@@ -211,6 +217,7 @@ template <class Kernel, Write kWrite>
 void MixRow(const DabJob& j, int32_t r, const RowCoverage& s, Kernel kernel) {
   const bool rowOn = j.RowOnPage(r);
   uint16_t* row = rowOn ? j.dst + int64_t(j.y0 + r) * j.dstStride : nullptr;
+  const uint16_t* cap = rowOn ? CapRow(j, r) : nullptr;
   PaintColour paint{j, nullptr, nullptr};
   if (j.variation.colorVary > 0) paint.colorAt = j.variation.colorTable + j.colorStart[r];
   if (j.variation.lumVary > 0) paint.lumAt = j.variation.lumTable + j.lumStart[r];
@@ -225,7 +232,7 @@ void MixRow(const DabJob& j, int32_t r, const RowCoverage& s, Kernel kernel) {
     Px o;
     kernel(j.mix, a, c, d, o);
     if (j.remix) StoreBlend(j.blend + int64_t(s.pos[i]) * 4, RemixBlend(j.mix, c, d));
-    if (on) Store<kWrite>(j, p, o, Pack(o), oldA, s.cap[i]);
+    if (on) Store<kWrite>(j, p, o, Pack(o), oldA, cap != nullptr ? cap[i] : 65535);
   }
 }
 
