@@ -298,6 +298,47 @@ TEST_F(Dab, RotationReadsTheTurnedTip) {
       EXPECT_EQ(LayerAt(2, x, y).a, x == 9 && y == 9 ? 65534 : 0) << x << "," << y;
 }
 
+// A mode above 33 at full coverage onto opaque (1000, 2000, 3000): no tint,
+// alpha cA; mode 47 (add) gives m = min(65535, d + c) and the amount step
+// ((rest c) >> 4 + (m amount) >> 4) >> 4 is c at amount 0 and m at 256.
+TEST_F(Dab, ModesAboveNormalGoThroughTheAmountStep) {
+  struct Case {
+    int mode, amount;
+    Pixel expected;
+  } cases[] = {{47, 0, {65280, 0, 32768, 65535}},
+               {47, 256, {65535, 2000, 35768, 65535}},
+               {35, 256, {1000, 0, 3000, 65535}}};  // darken: min(d, c)
+  for (const Case& c : cases) {
+    FillLayer(2, {1000, 2000, 3000, 65535});
+    HardTool(4);
+    CRV_SetMixMode(c.mode, c.amount);
+    CRV_DrawDabGrit(10, 10, 0xFF00, 0, 0x8000);
+    EXPECT_EQ(LayerAt(2, 10, 10), c.expected) << c.mode << " " << c.amount;
+  }
+}
+
+// Per-pixel variation with every table byte 0 (so the row starts do not
+// matter): colour offset ((2 & ~1) - 0) * 128 = 256 on all four channels;
+// lightness f = (128 - 1 + 0) / 256 = 0.49609375, t = (0.5 - f) * 2 = 1/128,
+// X - X t from the dab colour: 65280 -> 64770, 32768 -> 32512; the alpha keeps
+// its offset (65535 + 256, clamped).
+TEST_F(Dab, PerPixelColourAndLightnessVariation) {
+  struct Case {
+    int colourVary, lumVary;
+    Pixel expected;
+  } cases[] = {{2, 0, {65535, 256, 33024, 65534}}, {2, 2, {64770, 0, 32512, 65534}}};
+  for (const Case& c : cases) {
+    FillLayer(2, {0, 0, 0, 0});
+    HardTool(4);
+    CRV_SetPixColorVary(c.colourVary);
+    CRV_SetPixLumVary(c.lumVary);
+    for (auto* table : {&Engine().brush.pixColorTable, &Engine().brush.pixLumTable})
+      if (table->data != nullptr) std::fill_n(table->data, table->length, uint8_t(0));
+    CRV_DrawDabGrit(10, 10, 0xFF00, 0, 0x8000);
+    EXPECT_EQ(LayerAt(2, 10, 10), c.expected) << c.lumVary;
+  }
+}
+
 // Blending paints the blend buffer's colour. Every buffer value 0x8040 = 32832:
 // onto nothing A = (65535 * 32832) >> 16 = 32831. The remix stores
 // (cRGB, (cA * 128) >> 8) = 16416 where the paint met nothing. Image-brush mode
