@@ -189,6 +189,27 @@ CRV_API int32_t     CRV_CreateTexture(int32_t layerIndex);                      
 CRV_API void        CRV_DeleteTexture(void);                                      /* frees the page texture */
 
 /* ---- Brush: dabs and blend buffers -------------------------------------- */
+CRV_API void        CRV_DrawDabGrit(int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue); /* one dab of the current tool at (x, y); high bytes of the colour count */
+CRV_API void        CRV_DrawDabGritMask(int32_t x, int32_t y);                    /* one mask-maker dab at (x, y) in the dab colour */
+CRV_API void        CRV_SetBlendBufferCount(int32_t count);                       /* allocates count (at most 20) cleared blend buffers, selects buffer 0 */
+CRV_API void        CRV_SelectBlendBuffer(int32_t index);                         /* selects the current blend buffer, clamped to the count */
+CRV_API void        CRV_CopyBlendBufferSurface(int32_t x, int32_t y, int32_t colourShare, int32_t transparentFlag); /* picks up the current layer around (x, y) */
+CRV_API void        CRV_CopyBlendBufferLayer(int32_t layerIndex, int32_t x, int32_t y, int32_t colourShare); /* picks up a layer around (x, y) */
+CRV_API void        CRV_CopyBlendBufferUnderLayer(int32_t x, int32_t y, int32_t colourShare); /* picks up the undo back buffer around (x, y) */
+CRV_API void        CRV_CopyBlendBufferHistory(int32_t x, int32_t y, int32_t colourShare); /* the same as CRV_CopyBlendBufferUnderLayer */
+CRV_API void        CRV_CopyBlendBufferTrace(int32_t x, int32_t y, int32_t colourShare); /* picks up the tracing layer around (x, y) */
+CRV_API void        CRV_DoCopyBlendBuffer(int32_t x, int32_t y, const uint16_t* source, int32_t colourShare, int32_t transparentFlag); /* picks up a page-sized RGBA64 image around (x, y) */
+CRV_API void        CRV_DoCopyBlendBufferMask(int32_t x, int32_t y, int32_t colourShare); /* picks up the selection mask (mask-maker mode) */
+CRV_API void        CRV_MixBlendBufferSurface(int32_t x, int32_t y, int32_t weight); /* mixes in the paint layer, else the current layer */
+CRV_API void        CRV_MixBlendBufferLayer(int32_t layerIndex, int32_t x, int32_t y, int32_t weight); /* mixes in a layer */
+CRV_API void        CRV_MixBlendBufferUnderLayer(int32_t x, int32_t y, int32_t weight); /* mixes in the undo back buffer */
+CRV_API void        CRV_MixBlendBufferHistory(int32_t x, int32_t y, int32_t weight); /* the same as CRV_MixBlendBufferUnderLayer */
+CRV_API void        CRV_MixBlendBufferTrace(int32_t x, int32_t y, int32_t weight); /* mixes in the tracing layer */
+CRV_API void        CRV_DoMixBlendBuffer(int32_t x, int32_t y, const uint16_t* source, int32_t weight); /* mixes in a page-sized RGBA64 image with the mix mode */
+CRV_API void        CRV_DoColorBlendBuffer(int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue, int32_t ignored, int32_t strength); /* tints the blend buffer towards an 8-bit colour */
+CRV_API void        CRV_ClearBlendBuffer(void);                                   /* the current blend buffer becomes transparent black */
+CRV_API void        CRV_FillBlendBuffer(int32_t ignored1, int32_t ignored2, int32_t high, int32_t low); /* every 16-bit value becomes high * 256 + low */
+CRV_API void        CRV_FilterBlendBuffer(int32_t kind, int32_t level);           /* grey, invert, thresholds or alpha from lightness */
 
 /* ---- Undo and redo ------------------------------------------------------ */
 CRV_API void        CRV_SaveUndoBuffer(int32_t savePixels, int32_t saveMask);     /* records strokeDirtyRect as one undo step */

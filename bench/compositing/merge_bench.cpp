@@ -34,7 +34,8 @@ double SecondsOf(const std::function<void()>& f, int reps = 3) {
   for (int i = 0; i < reps; ++i) {
     auto t0 = std::chrono::steady_clock::now();
     f();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    best = std::min(best,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
   return best;
 }
@@ -131,18 +132,18 @@ void MergeCase(benchmark::State& state, const char* mode, bool opaqueSource) {
   BuildPage(mode, opaqueSource);
   CRV_SetThreadCount(threads);
   for (auto _ : state) CRV_MergeLayer(2, 1);
-  const double seconds = state.iterations() > 0 ? 0 : 0;
-  (void)seconds;
   state.SetItemsProcessed(state.iterations() * kPixels);
   state.counters["threads"] = crv::Engine().core.pool.ThreadCount();
   const double mpx = double(state.iterations()) * double(kPixels) / 1e6;
   state.counters["Mpx/s"] = benchmark::Counter(mpx, benchmark::Counter::kIsRate);
-  // Ratios are filled in per second of run time by the kIsRate counters below.
+  // Rate counters divide by the run time: Mpx/s, and Mpx/s over each reference.
   const double bound = threads == 1 ? refs.memcpy1 : refs.memcpyPool;
   state.counters["x_memcpy"] = benchmark::Counter(mpx / bound, benchmark::Counter::kIsRate);
   if (refs.pixFloatOver > 0) {
     state.counters["x_pix_f_over"] =
         benchmark::Counter(mpx / refs.pixFloatOver, benchmark::Counter::kIsRate);
+    state.counters["x_pix8_over"] =
+        benchmark::Counter(mpx / refs.pix8Over, benchmark::Counter::kIsRate);
     state.counters["x_pix8_mul"] =
         benchmark::Counter(mpx / refs.pix8Multiply, benchmark::Counter::kIsRate);
   }
@@ -161,8 +162,8 @@ void References_(benchmark::State& state) {
 }
 BENCHMARK(References_)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-#define CRV_MERGE_BENCH(label, mode, opaque)                                              \
-  void BM_Merge_##label(benchmark::State& s) { MergeCase(s, mode, opaque); }               \
+#define CRV_MERGE_BENCH(label, mode, opaque)                                 \
+  void BM_Merge_##label(benchmark::State& s) { MergeCase(s, mode, opaque); } \
   BENCHMARK(BM_Merge_##label)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 CRV_MERGE_BENCH(NormalOpaque, "Normal", true)

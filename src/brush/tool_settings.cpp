@@ -52,6 +52,7 @@ void SetTool(const ToolArguments& a) {
   if (t.primaryColorStrength > 0) t.primaryColorKeep = 256 - t.primaryColorStrength;
   t.blendSuspended = 0;
   t.maskMakerOn = 0;
+  Engine().mask.maskMakerOn = 0;  // the flag CRV_SetMaskMakerOn raises
   t.eraseOn = 0;
 }
 

@@ -106,8 +106,8 @@ inline void Colour(Shaped& s, uint32_t v) { s.r = s.g = s.b = v; }
 
 // The plain transform. region selects the region merge's single-precision
 // dark side of mode 46.
-[[gnu::always_inline]] inline void ShapeFirst(int32_t mode, Shaped& s, uint32_t a0, const AlphaModeParams& p,
-                       bool region) {
+[[gnu::always_inline]] inline void ShapeFirst(int32_t mode, Shaped& s, uint32_t a0,
+                                              const AlphaModeParams& p, bool region) {
   using namespace shape;
   const uint32_t ao = p.layerOpacity;
   switch (mode) {
@@ -193,7 +193,8 @@ inline void Colour(Shaped& s, uint32_t v) { s.r = s.g = s.b = v; }
 }
 
 // The same-mode variant; most modes let the source replace the destination.
-[[gnu::always_inline]] inline void ShapeSame(int32_t mode, Shaped& s, uint32_t a0, const AlphaModeParams& p) {
+[[gnu::always_inline]] inline void ShapeSame(int32_t mode, Shaped& s, uint32_t a0,
+                                             const AlphaModeParams& p) {
   using namespace shape;
   switch (mode) {
     case 40:

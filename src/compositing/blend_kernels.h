@@ -25,7 +25,10 @@ constexpr double kThird = double(0.33333334f);
 // Mean of a 16-bit source on the 65280 scale: (r + g + b) / (3 * 65280).
 constexpr double kSourceMeanScale = 5.106209150326797e-06;
 
-// Both sides are computed and one is picked, so random data costs no branch misses.
+// Both sides are computed and one is picked, so random data costs no branch
+// misses. Kernels are written once for a scalar and for V2, two channels in
+// the lanes of one SSE2 register: each lane does the same IEEE operations,
+// so the results are the same bit for bit.
 [[gnu::always_inline]] inline double Pick(bool c, double a, double b) {
 #if defined(__SSE2__)
   const __m128d m = _mm_castsi128_pd(_mm_set1_epi64x(c ? -1 : 0));
@@ -34,10 +37,35 @@ constexpr double kSourceMeanScale = 5.106209150326797e-06;
   return c ? a : b;
 #endif
 }
+inline double Sqrt(double v) { return std::sqrt(v); }
+
+#if defined(__SSE2__)
+struct V2 {
+  __m128d v;
+  V2(__m128d x) : v(x) {}
+  V2(double x) : v(_mm_set1_pd(x)) {}
+};
+struct M2 {
+  __m128d m;
+};
+inline V2 operator+(V2 a, V2 b) { return _mm_add_pd(a.v, b.v); }
+inline V2 operator-(V2 a, V2 b) { return _mm_sub_pd(a.v, b.v); }
+inline V2 operator*(V2 a, V2 b) { return _mm_mul_pd(a.v, b.v); }
+inline V2 operator/(V2 a, V2 b) { return _mm_div_pd(a.v, b.v); }
+inline M2 operator<(V2 a, V2 b) { return {_mm_cmplt_pd(a.v, b.v)}; }
+inline M2 operator<=(V2 a, V2 b) { return {_mm_cmple_pd(a.v, b.v)}; }
+inline M2 operator>(V2 a, V2 b) { return {_mm_cmpgt_pd(a.v, b.v)}; }
+inline M2 operator>=(V2 a, V2 b) { return {_mm_cmpge_pd(a.v, b.v)}; }
+inline V2 Pick(M2 c, V2 a, V2 b) {
+  return _mm_or_pd(_mm_and_pd(c.m, a.v), _mm_andnot_pd(c.m, b.v));
+}
+inline V2 Sqrt(V2 a) { return _mm_sqrt_pd(a.v); }
+#endif
 
 // R = S + D (1 - sa)
 struct NORMAL {
-  static double Channel(double S, double D, double sa, double da) { return S + D * (1 - sa); }
+  template <class T>
+  static T Channel(T S, T D, T sa, T da) { return S + D * (1 - sa); }
 };
 using REFLECT = NORMAL;
 using GLOW = NORMAL;
@@ -45,40 +73,46 @@ using SILHOUETTE = NORMAL;
 
 // R = S D + S (1 - da) + D (1 - sa)
 struct MULTIPLY {
-  static double Channel(double S, double D, double sa, double da) {
+  template <class T>
+  static T Channel(T S, T D, T sa, T da) {
     return S * D + S * (1 - da) + D * (1 - sa);
   }
 };
 
 // R = S + D - S D
 struct SCREEN {
-  static double Channel(double S, double D, double sa, double da) { return S + D - S * D; }
+  template <class T>
+  static T Channel(T S, T D, T sa, T da) { return S + D - S * D; }
 };
 
 // R = D + S (1 - da) when D sa <= S da, else S + D (1 - sa)
 struct DARKEN {
-  static double Channel(double S, double D, double sa, double da) {
+  template <class T>
+  static T Channel(T S, T D, T sa, T da) {
     return Pick(D * sa <= S * da, D + S * (1 - da), S + D * (1 - sa));
   }
 };
 
 // R = D + S (1 - da) when S da <= D sa, else S + D (1 - sa)
 struct LIGHTEN {
-  static double Channel(double S, double D, double sa, double da) {
+  template <class T>
+  static T Channel(T S, T D, T sa, T da) {
     return Pick(S * da <= D * sa, D + S * (1 - da), S + D * (1 - sa));
   }
 };
 
 // R = S + D - 2 D sa when D sa <= S da, else S + D - 2 S da
 struct DIFFERENCE {
-  static double Channel(double S, double D, double sa, double da) {
+  template <class T>
+  static T Channel(T S, T D, T sa, T da) {
     return Pick(D * sa <= S * da, S + D - 2 * D * sa, S + D - 2 * S * da);
   }
 };
 
 // R = S da + D sa - 2 S D + S (1 - da) + D (1 - sa)
 struct NEGATION {
-  static double Channel(double S, double D, double sa, double da) {
+  template <class T>
+  static T Channel(T S, T D, T sa, T da) {
     return S * da + D * sa - 2 * S * D + S * (1 - da) + D * (1 - sa);
   }
 };
@@ -102,45 +136,49 @@ struct XOR {
   }
 };
 
-// The terms every "over" formula adds: S (1 - da) + D (1 - sa)
-inline double Rest(double S, double D, double sa, double da) { return S * (1 - da) + D * (1 - sa); }
+// The terms every "over" formula adds, left to right: core + S (1 - da) + D (1 - sa)
+template <class T>
+inline T PlusRest(T core, T S, T D, T sa, T da) {
+  return core + S * (1 - da) + D * (1 - sa);
+}
 
 // 2D >= da: sa da - 2 (da - D)(sa - S); else 2 S D; plus the rest
 struct OVERLAY {
-  static double Channel(double S, double D, double sa, double da) {
-    double core = Pick(2 * D >= da, sa * da - 2 * (da - D) * (sa - S), 2 * S * D);
-    return core + Rest(S, D, sa, da);
+  template <class T>
+  static T Channel(T S, T D, T sa, T da) {
+    T core = Pick(2 * D >= da, sa * da - 2 * (da - D) * (sa - S), 2 * S * D);
+    return PlusRest(core, S, D, sa, da);
   }
 };
 
 // As Overlay with the test 2S >= sa
 struct HARD_LIGHT {
-  static double Channel(double S, double D, double sa, double da) {
-    double core = Pick(2 * S >= sa, sa * da - 2 * (da - D) * (sa - S), 2 * S * D);
-    return core + Rest(S, D, sa, da);
+  template <class T>
+  static T Channel(T S, T D, T sa, T da) {
+    T core = Pick(2 * S >= sa, sa * da - 2 * (da - D) * (sa - S), 2 * S * D);
+    return PlusRest(core, S, D, sa, da);
   }
 };
 
 // m = D / da; 2S < sa: D (sa + (2S - sa)(1 - m)); 8D <= da: D (sa + (2S - sa)(1 - m)(3 - 8m));
 // else D sa + (2S - sa)(sqrt(m) da - D); plus the rest
 struct SOFT_LIGHT {
-  static double Channel(double S, double D, double sa, double da) {
-    double m = D / da, k = 2 * S - sa, core;
-    if (2 * S < sa)
-      core = D * (sa + k * (1 - m));
-    else if (8 * D <= da)
-      core = D * (sa + k * (1 - m) * (3 - 8 * m));
-    else
-      core = D * sa + k * (std::sqrt(m) * da - D);
-    return core + Rest(S, D, sa, da);
+  template <class T>
+  static T Channel(T S, T D, T sa, T da) {
+    T m = D / da, k = 2 * S - sa;
+    T low = D * (sa + k * (1 - m));
+    T mid = D * (sa + k * (1 - m) * (3 - 8 * m));
+    T high = D * sa + k * (Sqrt(m) * da - D);
+    return PlusRest(Pick(2 * S < sa, low, Pick(8 * D <= da, mid, high)), S, D, sa, da);
   }
 };
 
 // S da + D sa >= sa da: sa da; else D sa / (1 - S / sa); plus the rest
 struct DODGE {
-  static double Channel(double S, double D, double sa, double da) {
-    double core = S * da + D * sa >= sa * da ? sa * da : D * sa / (1 - S / sa);
-    return core + Rest(S, D, sa, da);
+  template <class T>
+  static T Channel(T S, T D, T sa, T da) {
+    T core = Pick(S * da + D * sa >= sa * da, sa * da, D * sa / (1 - S / sa));
+    return PlusRest(core, S, D, sa, da);
   }
 };
 
@@ -148,22 +186,25 @@ struct DODGE {
 // With S = 0 only a destination above full intensity passes the test; its
 // quotient is taken as infinite, which the store clamps to full.
 struct BURN {
-  static double Channel(double S, double D, double sa, double da) {
-    double over = S * da + D * sa - sa * da;
-    double core = over > 0 ? (S > 0 ? sa * over / S : HUGE_VAL) : 0;
-    return core + Rest(S, D, sa, da);
+  template <class T>
+  static T Channel(T S, T D, T sa, T da) {
+    T over = S * da + D * sa - sa * da;
+    T core = Pick(over > 0, Pick(S > 0, sa * over / S, T(HUGE_VAL)), T(0.0));
+    return PlusRest(core, S, D, sa, da);
   }
 };
 
 // R = S + D; ra = sa + da
 struct ADD {
-  static double Channel(double S, double D, double sa, double da) { return S + D; }
+  template <class T>
+  static T Channel(T S, T D, T sa, T da) { return S + D; }
   static double Alpha(double sa, double da) { return sa + da; }
 };
 
 // R = S + D - sa da; ra = sa + da
 struct SUBTRACT {
-  static double Channel(double S, double D, double sa, double da) { return S + D - sa * da; }
+  template <class T>
+  static T Channel(T S, T D, T sa, T da) { return S + D - sa * da; }
   static double Alpha(double sa, double da) { return sa + da; }
 };
 
@@ -315,10 +356,25 @@ constexpr bool kKeepsDestination = requires {
   K::kKeepsDestination;
 };
 
+#if defined(__SSE2__)
+template <class K>
+constexpr bool kPaired = requires { K::Channel(V2(0.0), V2(0.0), V2(0.0), V2(0.0)); };
+#else
+template <class K>
+constexpr bool kPaired = false;
+#endif
+
 // R per channel and ra for one kernel.
 template <class K>
 [[gnu::always_inline]] inline void Blend(const BlendInput& in, double R[3], double& ra) {
-  if constexpr (kSeparable<K>) {
+  if constexpr (kPaired<K>) {
+#if defined(__SSE2__)
+    const V2 r01 = K::Channel(V2(_mm_loadu_pd(in.S)), V2(_mm_loadu_pd(in.D)), V2(in.sa),
+                              V2(in.da));
+    _mm_storeu_pd(R, r01.v);
+    R[2] = K::Channel(in.S[2], in.D[2], in.sa, in.da);
+#endif
+  } else if constexpr (kSeparable<K>) {
     CRV_EACH_CHANNEL
     for (int c = 0; c < 3; ++c) R[c] = K::Channel(in.S[c], in.D[c], in.sa, in.da);
   } else {

@@ -11,9 +11,9 @@ struct CompositingState {
 
   // Dab mix settings from CRV_SetMixMode, read by the dab rasterizer and the
   // blend buffers.
-  int32_t mixType = 0;
+  int32_t mixType = 32;  // normal dab mix until the host picks another
   int32_t mixAmount = 0;
-  int32_t mixRest = 0;
+  int32_t mixRest = 256;  // 256 - mixAmount
   int32_t mixBias10 = 0;
   int32_t mixBias16 = 0;
 

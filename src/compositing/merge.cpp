@@ -35,7 +35,8 @@ using RowsFn = void (*)(const MergeJob& j, int32_t r0, int32_t r1);
 
 // One pixel of the region merge: skip, layer mask, strength, then the pipeline.
 template <int32_t kMode, bool kMasked, bool kLocked, bool kSame>
-[[gnu::always_inline]] inline void MergeOne(const MergeJob& j, const uint16_t* s, const uint16_t* m, uint16_t* d) {
+[[gnu::always_inline]] inline void MergeOne(const MergeJob& j, const uint16_t* s, const uint16_t* m,
+                                            uint16_t* d) {
   uint32_t a0 = s[3];
   if (kMode < core::kFirstAlphaMode && a0 == 0) return;
   if constexpr (kMasked) {
@@ -59,6 +60,33 @@ void MergeRows(const MergeJob& j, int32_t r0, int32_t r1) {
     for (int32_t i = 0; i < j.width; ++i)
       MergeOne<kMode, kMasked, kLocked, kSame>(j, s + 4 * i, kMasked ? m + 4 * i : nullptr,
                                                d + 4 * i);
+  }
+}
+
+// Normal at full opacity and strength without a mask: runs of opaque source
+// pixels (a0 > 65279, which the pixel algorithm copies) are copied whole;
+// everything else takes the pixel algorithm. Writes destination rows
+// dy + r0 .. dy + r1 - 1 only (it runs on the row pool).
+template <bool kLocked>
+void MergeRowsOpaqueNormal(const MergeJob& j, int32_t r0, int32_t r1) {
+  for (int32_t r = r0; r < r1; ++r) {
+    const uint16_t* s = j.src + (j.y + r) * j.srcStride + int64_t(j.x) * 4;
+    uint16_t* d = j.dst + (j.dy + r) * j.dstStride + int64_t(j.dx) * 4;
+    for (int32_t i = 0; i < j.width;) {
+      int32_t run = i;
+      while (run < j.width && s[run * 4 + 3] >= kOpaqueFrom) ++run;
+      if (run > i) {
+        if constexpr (kLocked) {
+          for (int32_t k = i; k < run; ++k) std::memmove(d + k * 4, s + k * 4, 6);
+        } else {
+          std::memmove(d + int64_t(i) * 4, s + int64_t(i) * 4, size_t(run - i) * 8);
+        }
+        i = run;
+        continue;
+      }
+      MergeOne<core::MERGE_NORMAL, false, kLocked, false>(j, s + 4 * i, nullptr, d + 4 * i);
+      ++i;
+    }
   }
 }
 
@@ -131,8 +159,9 @@ void MergeRGBA64(const uint16_t* src, int32_t x, int32_t y, int32_t width, int32
                StrengthArg(strength),
                CurrentAlphaModeParams()};
     const int32_t m = mode >= 0 && mode <= core::kMaxMergeMode ? mode : 31;
-    const RowsFn rows =
-        kRowTable[m][(masked ? 4 : 0) + (alphaLocked ? 2 : 0) + (sameAlphaMode ? 1 : 0)];
+    RowsFn rows = kRowTable[m][(masked ? 4 : 0) + (alphaLocked ? 2 : 0) + (sameAlphaMode ? 1 : 0)];
+    if (gFastPaths && m == core::MERGE_NORMAL && !masked && j.opacity >= 255 && j.strength == 255)
+      rows = alphaLocked ? &MergeRowsOpaqueNormal<true> : &MergeRowsOpaqueNormal<false>;
     if (!RowsIndependent(j, height)) return rows(j, 0, height);
     const int32_t minRows = std::max(1, 16384 / width);
     core::ParallelRows(height, minRows, [&](int32_t r0, int32_t r1) { rows(j, r0, r1); });
@@ -243,7 +272,9 @@ void MergePaintLayer(int32_t layer) {
   const core::LayerSlot* p = core::PaintPageLayer();
   const core::LayerSlot* s = core::PageSlot(layer);
   if (p == nullptr || s == nullptr) return;
-  const bool locked = C().currentLayer != nullptr && C().currentLayer->alphaLocked != 0;
+  // The current layer's lock or the tool's alpha lock.
+  const bool locked = (C().currentLayer != nullptr && C().currentLayer->alphaLocked != 0) ||
+                      Engine().brush.tool.lockAlpha != 0;
   // The extents are stored unclamped, so only their part on the page is merged.
   const Clip c = ClipToPage(p->left, p->top, p->right - p->left, p->bottom - p->top);
   if (!c.Empty()) {

@@ -66,8 +66,8 @@ CRV_PIXEL_INLINE void BlendAndStore(uint32_t px[4], const BlendInput& in) {
 
 // Premultiplied inputs: S = c * sa / 65280, D = d * da / 65280; the alpha
 // fractions and the colours of full alphas come from the exact tables.
-CRV_PIXEL_INLINE void Premultiply3(double out[3], uint32_t c0, uint32_t c1, uint32_t c2, uint32_t alpha,
-                         double unit) {
+CRV_PIXEL_INLINE void Premultiply3(double out[3], uint32_t c0, uint32_t c1, uint32_t c2,
+                                   uint32_t alpha, double unit) {
   if (alpha == kFullAlpha) {
     out[0] = kUnits.colour[c0 & 0xFFFF], out[1] = kUnits.colour[c1 & 0xFFFF];
     out[2] = kUnits.colour[c2 & 0xFFFF];
@@ -84,7 +84,7 @@ CRV_PIXEL_INLINE void Premultiply3(double out[3], uint32_t c0, uint32_t c1, uint
   }
 }
 CRV_PIXEL_INLINE BlendInput MakeBlendInput(const uint32_t px[4], uint32_t r, uint32_t g, uint32_t b,
-                                 uint32_t a, uint32_t dA) {
+                                           uint32_t a, uint32_t dA) {
   BlendInput in;
   in.sa = kUnits.alpha[a & 0xFFFF];
   in.da = kUnits.alpha[dA & 0xFFFF];
@@ -97,7 +97,7 @@ CRV_PIXEL_INLINE BlendInput MakeBlendInput(const uint32_t px[4], uint32_t r, uin
 // Stages 2..7 on px (R, G, B, A) with the source (r, g, b) at arriving alpha a0.
 template <int32_t kMode, bool kRegion, bool kLocked, bool kSame>
 CRV_PIXEL_INLINE void BlendPixel(uint32_t px[4], uint32_t r, uint32_t g, uint32_t b, uint32_t a0,
-                       uint32_t opacity, const AlphaModeParams& p) {
+                                 uint32_t opacity, const AlphaModeParams& p) {
   using K = typename KernelOf<kMode>::type;
   Shaped s{r, g, b, a0, kMode, false};
   if constexpr (kMode >= core::kFirstAlphaMode) {

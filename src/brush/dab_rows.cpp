@@ -1,0 +1,296 @@
+// The rows of a layer dab: one pass works out the row's coverage (tip x grit
+// x opacity x texture x mask), a second runs the dab's mix kernel over it.
+#include <cstring>
+
+#include "brush/dab_job.h"
+
+namespace crv::brush {
+namespace {
+
+// One row's coverage: a[i] = 0 skips dab column i; pos[i] = ty * W + tx.
+struct RowCoverage {
+  uint32_t a[kScaleMapSize];
+  int32_t pos[kScaleMapSize];
+};
+
+// Coverage of dab row r over columns colBegin..colEnd-1, one screen per loop:
+// tip position, grit test and tip value, opacity, texture and mask (on the
+// page only), solid mode. a = 0 marks a skipped pixel.
+void CoverRow(const DabJob& j, int32_t r, RowCoverage& s) {
+  const int32_t b = j.colBegin, e = j.colEnd, sy = j.map[r];
+  const DabScreens& sc = j.screens;
+  if (!j.rotation.on && sc.grit == nullptr && j.blend == nullptr) {
+    // Nothing but the tip reads the tip position.
+    const uint16_t* tip = sc.tip + sy * j.W;
+    for (int32_t i = b; i < e; ++i) s.a[i] = tip[j.map[i]];
+  } else {
+    if (j.rotation.on) {
+      for (int32_t i = b; i < e; ++i) {
+        int32_t tx, ty;
+        j.rotation.Apply(j.map[i], sy, tx, ty);
+        s.pos[i] = ty * j.W + tx;
+      }
+    } else {
+      const int32_t base = sy * j.W;
+      for (int32_t i = b; i < e; ++i) s.pos[i] = base + j.map[i];
+    }
+    if (sc.grit != nullptr) {
+      const uint32_t limit = uint32_t(std::clamp(sc.densityLimit, -1, 255) + 1);
+      for (int32_t i = b; i < e; ++i) s.a[i] = sc.grit[s.pos[i]] < limit ? sc.tip[s.pos[i]] : 0;
+    } else {
+      for (int32_t i = b; i < e; ++i) s.a[i] = sc.tip[s.pos[i]];
+    }
+  }
+  if (sc.scaleAlpha)
+    for (int32_t i = b; i < e; ++i) s.a[i] = (s.a[i] * sc.alphaScale) >> 7;
+  if (j.RowOnPage(r)) {
+    // Page pixel of dab column i: rowAt + i.
+    const int64_t rowAt = int64_t(j.y0 + r) * j.pageWidth + j.x0;
+    const int32_t ob = std::max(b, j.onColBegin), oe = std::min(e, j.onColEnd);
+    if (j.texture != nullptr) {
+      const uint8_t* t = j.texture + rowAt;
+      for (int32_t i = ob; i < oe; ++i)
+        if (t[i] < 255) s.a[i] = (t[i] * s.a[i]) >> 8;
+    }
+    if (j.mask != nullptr) {
+      const uint16_t* m = j.mask + rowAt;
+      // Otherwise the mask caps the written alpha (read by the mix).
+      if (j.maskScalesCoverage)
+        for (int32_t i = ob; i < oe; ++i)
+          if (m[i] < 65535) s.a[i] = (m[i] * s.a[i]) >> 16;
+    }
+  }
+  if (sc.solid)
+    for (int32_t i = b; i < e; ++i) s.a[i] = s.a[i] != 0 ? 65535 : 0;
+}
+
+// The paint colour of one pixel (step 6), taking the next variation bytes.
+struct PaintColour {
+  const DabJob& j;
+  const uint8_t* colorAt;
+  const uint8_t* lumAt;
+
+  Px Next(int32_t pos, uint32_t& a) {
+    const DabVariation& v = j.variation;
+    const int32_t offset = v.colorVary > 0 ? ColourOffset(v.colorVary, *colorAt++) : 0;
+    const bool lum = v.lumVary > 0;
+    const Lightness light = lum ? Lightness::From(v.lumVary, *lumAt++) : Lightness{};
+    Px c;
+    if (j.blend != nullptr) {
+      c = LoadBlend(j.blend + int64_t(pos) * 4);
+      if (j.imageBrush && c.v[3] < 65535) {
+        a = (a * c.v[3]) >> 16;
+        if (a == 0) a = 1;
+        c.v[3] = 65535;
+      }
+      for (int k = 0; k < 3; ++k) {
+        if (v.colorVary > 0) c.v[k] = Clamp16(int64_t(c.v[k]) + offset);
+        if (lum) c.v[k] = light.Apply(c.v[k]);
+      }
+      if (j.primaryOn)
+        for (int k = 0; k < 4; ++k) c.v[k] = (c.v[k] * j.primaryKeep + j.primary[k]) >> 8;
+      return c;
+    }
+    for (int k = 0; k < 4; ++k) c.v[k] = Clamp16(int64_t(j.colour[k]) + offset);
+    // The lightness works from the dab colour before the offset.
+    if (lum)
+      for (int k = 0; k < 3; ++k) c.v[k] = light.Apply(j.colour[k]);
+    return c;
+  }
+};
+
+// Mode 32 without its divisions: X = (q + pc * 65536) / A through a double
+// reciprocal, corrected to the exact unsigned quotient (the estimate is off
+// by less than one). Bit for bit mix::Normal.
+inline uint32_t DivideExact(uint32_t n, uint32_t d, double reciprocal) {
+  uint32_t q = uint32_t(double(n) * reciprocal);
+  if (uint64_t(q) * d > n)
+    --q;
+  else if ((uint64_t(q) + 1) * d <= n)
+    ++q;
+  return q;
+}
+
+struct FastNormal {
+  explicit FastNormal(MixKernel) {}
+  void operator()(const MixContext& k, uint32_t a, const Px& c, Px& d, Px& o) const {
+    if (d.v[3] == 0 || k.blending || k.eraseOn) {
+      mix::Normal(k, a, c, d, o);
+      return;
+    }
+    const uint32_t e = (a * c.v[3]) >> 16;
+    const uint32_t oA = (((65535 - d.v[3]) * e) >> 16) + d.v[3];
+    const double reciprocal = 1.0 / double(oA);
+    o.v[3] = oA;
+    for (int i = 0; i < 3; ++i) {
+      const uint32_t pd = (d.v[i] * d.v[3]) >> 16, pc = (e * c.v[i]) >> 16;
+      const uint32_t q = ((65535 - e) * pd) & 0xFFFF0000u;
+      o.v[i] = DivideExact(q + pc * 65536, oA, reciprocal);
+    }
+  }
+};
+
+struct ViaPointer {
+  MixKernel kernel;
+  void operator()(const MixContext& k, uint32_t a, const Px& c, Px& d, Px& o) const {
+    kernel(k, a, c, d, o);
+  }
+};
+
+inline Px Load(const uint16_t* p) { return {{p[0], p[1], p[2], p[3]}}; }
+inline uint64_t Pack(const Px& o) {
+  return uint64_t(o.v[0]) | uint64_t(o.v[1]) << 16 | uint64_t(o.v[2]) << 32 |
+         uint64_t(o.v[3]) << 48;
+}
+
+enum class Write { kPlain, kCap, kGeneral };
+
+// The mask values capping the written alpha of dab row r (on the page), by dab
+// column, or null when the mask does not cap.
+inline const uint16_t* CapRow(const DabJob& j, int32_t r) {
+  if (j.maskScalesCoverage || j.mask == nullptr) return nullptr;
+  return j.mask + int64_t(j.y0 + r) * j.pageWidth + j.x0;
+}
+
+// Step 10. Colour unless locked; alpha where the locks allow, as alphaLevel
+// or oA, capped by the mask value when the mask does not scale coverage. The
+// eraser writes alpha only: oA, or with the blob lock max(oA, 9216) where
+// the old alpha is above 8191.
+inline void WriteBack(const DabJob& j, uint16_t* p, const Px& o, uint32_t oldA, uint16_t cap) {
+  if (j.eraseOn) {
+    if (!j.lockBlob)
+      p[3] = uint16_t(o.v[3]);
+    else if (oldA > 8191)
+      p[3] = uint16_t(std::max<uint32_t>(o.v[3], 9216));
+    return;
+  }
+  if (!j.lockColor) p[0] = uint16_t(o.v[0]), p[1] = uint16_t(o.v[1]), p[2] = uint16_t(o.v[2]);
+  if (!j.alphaWritable || (j.lockBlob && (oldA <= 8191 || o.v[3] <= 8191))) return;
+  uint32_t alpha = j.alphaLevel > 0 ? Clamp16(j.alphaLevel) : o.v[3];
+  if (!j.maskScalesCoverage && j.mask != nullptr) alpha = std::min<uint32_t>(alpha, cap);
+  p[3] = uint16_t(alpha);
+}
+
+template <Write kWrite>
+inline void Store(const DabJob& j, uint16_t* p, const Px& o, uint64_t packed, uint32_t oldA,
+                  uint16_t cap) {
+  if (kWrite == Write::kPlain) {
+    std::memcpy(p, &packed, 8);
+  } else if (kWrite == Write::kCap) {
+    const uint64_t alpha = std::min<uint32_t>(o.v[3], cap);
+    packed = (packed & 0x0000FFFFFFFFFFFFull) | alpha << 48;
+    std::memcpy(p, &packed, 8);
+  } else {
+    WriteBack(j, p, o, oldA, cap);
+  }
+}
+
+// A flat dab (one paint colour, no pick-up, no variation) visits only pixels
+// on the page, and its result is a pure function of (a, d): runs of equal
+// coverage over equal pixels reuse the last result.
+template <class Kernel, Write kWrite>
+void MixFlatRow(const DabJob& j, int32_t r, const RowCoverage& s, Kernel kernel) {
+  uint16_t* row = j.dst + int64_t(j.y0 + r) * j.dstStride + int64_t(j.x0) * 4;
+  const uint16_t* cap = CapRow(j, r);
+  const Px c{{j.colour[0], j.colour[1], j.colour[2], j.colour[3]}};
+  uint32_t lastA = 0;  // a = 0 never reaches the memo
+  uint64_t lastD = 0, lastO = 0;
+  Px o{};
+  for (int32_t i = j.colBegin; i < j.colEnd; ++i) {
+    const uint32_t a = s.a[i];
+    if (a == 0) continue;
+    uint16_t* p = row + int64_t(i) * 4;
+    uint64_t dw;
+    std::memcpy(&dw, p, 8);
+    if (a != lastA || dw != lastD) {
+      Px d = Load(p);
+      kernel(j.mix, a, c, d, o);
+      lastA = a, lastD = dw, lastO = Pack(o);
+    }
+    Store<kWrite>(j, p, o, lastO, uint32_t(dw >> 48), cap != nullptr ? cap[i] : 65535);
+  }
+}
+
+// Any paint colour; pixels off the page are composited onto nothing for the
+// remix and the variation tables, and never written.
+template <class Kernel, Write kWrite>
+void MixRow(const DabJob& j, int32_t r, const RowCoverage& s, Kernel kernel) {
+  const bool rowOn = j.RowOnPage(r);
+  uint16_t* row = rowOn ? j.dst + int64_t(j.y0 + r) * j.dstStride : nullptr;
+  const uint16_t* cap = rowOn ? CapRow(j, r) : nullptr;
+  PaintColour paint{j, nullptr, nullptr};
+  if (j.variation.colorVary > 0) paint.colorAt = j.variation.colorTable + j.colorStart[r];
+  if (j.variation.lumVary > 0) paint.lumAt = j.variation.lumTable + j.lumStart[r];
+  for (int32_t i = j.colBegin; i < j.colEnd; ++i) {
+    uint32_t a = s.a[i];
+    if (a == 0) continue;
+    const Px c = paint.Next(s.pos[i], a);
+    const bool on = rowOn && i >= j.onColBegin && i < j.onColEnd;
+    uint16_t* p = on ? row + (int64_t(j.x0) + i) * 4 : nullptr;
+    Px d = on ? Load(p) : Px{{0, 0, 0, 0}};
+    const uint32_t oldA = d.v[3];
+    Px o;
+    kernel(j.mix, a, c, d, o);
+    if (j.remix) StoreBlend(j.blend + int64_t(s.pos[i]) * 4, RemixBlend(j.mix, c, d));
+    if (on) Store<kWrite>(j, p, o, Pack(o), oldA, cap != nullptr ? cap[i] : 65535);
+  }
+}
+
+using RowFn = void (*)(const DabJob&, int32_t, const RowCoverage&);
+
+template <class Kernel, bool kFlat, Write kWrite>
+void Row(const DabJob& j, int32_t r, const RowCoverage& s) {
+  Kernel kernel{j.kernel};
+  if (kFlat)
+    MixFlatRow<Kernel, kWrite>(j, r, s, kernel);
+  else
+    MixRow<Kernel, kWrite>(j, r, s, kernel);
+}
+
+template <class Kernel>
+constexpr RowFn kRows[2][3] = {{Row<Kernel, false, Write::kPlain>, Row<Kernel, false, Write::kCap>,
+                                Row<Kernel, false, Write::kGeneral>},
+                               {Row<Kernel, true, Write::kPlain>, Row<Kernel, true, Write::kCap>,
+                                Row<Kernel, true, Write::kGeneral>}};
+
+RowFn SelectRow(const DabJob& j) {
+  const bool flat = j.blend == nullptr && !j.variation.Any() && j.colBegin == j.onColBegin &&
+                    j.colEnd == j.onColEnd;
+  const bool unlocked =
+      !j.eraseOn && !j.lockColor && j.alphaWritable && !j.lockBlob && j.alphaLevel <= 0;
+  const bool capped = !j.maskScalesCoverage && j.mask != nullptr;
+  const Write write = !unlocked ? Write::kGeneral : capped ? Write::kCap : Write::kPlain;
+  return (j.fastNormal ? kRows<FastNormal> : kRows<ViaPointer>)[flat][int(write)];
+}
+
+// Page rows lie a whole layer row apart, beyond what the hardware prefetcher
+// follows; fetching the pixels some rows ahead hides most of the misses.
+constexpr int32_t kPrefetchLines = 16;
+void PrefetchRow(const DabJob& j, int32_t r) {
+  if (!j.RowOnPage(r) || j.onColEnd <= j.onColBegin) return;
+  const int64_t first = int64_t(j.x0) + j.onColBegin, last = int64_t(j.x0) + j.onColEnd - 1;
+  const uint16_t* dst = j.dst + int64_t(j.y0 + r) * j.dstStride;
+  for (int64_t x = first; x <= last + 7; x += 8) __builtin_prefetch(dst + std::min(x, last) * 4, 1);
+  if (j.mask == nullptr) return;
+  const uint16_t* mask = j.mask + int64_t(j.y0 + r) * j.pageWidth;
+  for (int64_t x = first; x <= last + 31; x += 32) __builtin_prefetch(mask + std::min(x, last));
+}
+
+}  // namespace
+
+void PaintDabRows(const DabJob& j, int32_t r0, int32_t r1) {
+  const RowFn mixRow = SelectRow(j);
+  RowCoverage s;
+  // About kPrefetchLines cache lines in flight: a few rows ahead for narrow
+  // dabs, the next row for wide ones.
+  const int32_t lines = std::max(1, (j.onColEnd - j.onColBegin) / 8);
+  const int32_t ahead = std::clamp(kPrefetchLines / lines, 1, 8);
+  for (int32_t r = r0; r < std::min(r1, r0 + ahead); ++r) PrefetchRow(j, r);
+  for (int32_t r = r0; r < r1; ++r) {
+    if (r + ahead < r1) PrefetchRow(j, r + ahead);
+    CoverRow(j, r, s);
+    mixRow(j, r, s);
+  }
+}
+
+}  // namespace crv::brush
