@@ -133,6 +133,9 @@ paint)
   got=$(convert out.png -depth 8 rgba:- | sha256sum | cut -c1-16)
   want=$(cat "$data/strokes.sha256")
   [ "$got" = "$want" ] || fail "paint replay hash $got, pinned $want"
+  # The result does not depend on how the engine splits rows over threads.
+  "$prog" paint --quiet --threads 1 "$data/strokes.srp" one.png --size 320x240
+  same_pixels out.png one.png
   # Malformed lines are reported with their line number and skipped.
   "$prog" paint "$data/malformed.srp" bad.png --size 64x64 2>err.txt || fail "malformed script failed"
   grep -q 'malformed.srp:[0-9]*: SetColor: bad values' err.txt || fail "no line for bad values: $(cat err.txt)"
@@ -148,6 +151,8 @@ paintlong)
   { printf '1554\nDescription\n1\n \nRandomSeed\n1\n'
     awk 'BEGIN { for (i = 0; i < 500000; i++) print "SetBrushSize\n10" }'
     printf 'Dab\n10\n10\n1\nScriptEnd\n'; } >long.srp
+  # Under AddressSanitizer freed blocks wait in a quarantine; keep it small here.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-}:quarantine_size_mb=1"
   /usr/bin/time -f %M -o rss.txt "$prog" paint --quiet long.srp long.png --size 64x64
   rss_long=$(cat rss.txt)
   printf '1554\nSetBrushSize\n10\nDab\n10\n10\n1\nScriptEnd\n' >short.srp

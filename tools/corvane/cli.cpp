@@ -100,9 +100,9 @@ void Reporter::Stage(const std::string& name) {
 void Reporter::Done() {
   EndProgress();
   if (quiet_) return;
-  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                        stageStart_)
-                  .count();
+  double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stageStart_)
+          .count();
   std::fprintf(stderr, "%-44s %8.1f ms\n", stage_.c_str(), ms);
 }
 

@@ -20,7 +20,9 @@ constexpr int32_t kFinalW = 960, kFinalH = 640;
 enum Layers : int32_t { kBase = 1, kPaint = 2, kShade = 3, kTexture = 4 };
 
 // A smooth wave from a to b and back as t runs 0..1.
-double Wave(double t, double a, double b) { return a + (b - a) * 0.5 * (1 - std::cos(t * 6.2831853)); }
+double Wave(double t, double a, double b) {
+  return a + (b - a) * 0.5 * (1 - std::cos(t * 6.2831853));
+}
 
 void Stroke(Painter& p, double x0, double y0, double x1, double y1, double bend) {
   p.BeginStroke(x0, y0);
@@ -54,8 +56,8 @@ Image WeaveImage() {
   for (int32_t y = 0; y < kH; ++y)
     for (int32_t x = 0; x < kW; ++x) {
       uint8_t* p = &img.rgba[(size_t(y) * kW + x) * 4];
-      double v = 0.5 + 0.25 * std::sin(x * 0.9) * std::sin(y * 0.9) +
-                 0.2 * std::sin((x + 2 * y) * 0.21);
+      double v =
+          0.5 + 0.25 * std::sin(x * 0.9) * std::sin(y * 0.9) + 0.2 * std::sin((x + 2 * y) * 0.21);
       uint8_t g = static_cast<uint8_t>(std::clamp(v, 0.0, 1.0) * 255);
       p[0] = p[1] = p[2] = g;
       p[3] = 255;
@@ -96,7 +98,8 @@ int RunDemo(Args& args, Reporter& out) {
   args.RejectUnknownOptions();
   if (args.positional().size() > 1) throw UsageError("expected at most OUT.png");
   const std::string outPath = args.positional().empty() ? "corvane-demo.png" : args.positional()[0];
-  if (LowerExtension(outPath) != ".png") throw UsageError("the demo writes PNG: OUT must end in .png");
+  if (LowerExtension(outPath) != ".png")
+    throw UsageError("the demo writes PNG: OUT must end in .png");
 
   Session session;
   out.Stage("page and layers");
@@ -114,7 +117,8 @@ int RunDemo(Args& args, Reporter& out) {
   p.SetSize(120);
   p.SetOpacity(60);
   for (int i = 0; i < 6; ++i) {
-    p.SetColor(static_cast<int>(Wave(i / 6.0, 90, 160)), static_cast<int>(Wave(i / 6.0, 150, 200)), 235);
+    p.SetColor(static_cast<int>(Wave(i / 6.0, 90, 160)), static_cast<int>(Wave(i / 6.0, 150, 200)),
+               235);
     Stroke(p, -40, 40 + i * 38, kW + 40, 60 + i * 38, 25);
   }
   out.Done();
@@ -207,7 +211,8 @@ int RunDemo(Args& args, Reporter& out) {
   WriteView(ViewPath(outPath), small, vw, vh);
   out.Done();
   out.Info("wrote " + outPath + " (" + std::to_string(kFinalW) + "x" + std::to_string(kFinalH) +
-           ") and " + ViewPath(outPath) + " (" + std::to_string(vw) + "x" + std::to_string(vh) + ")");
+           ") and " + ViewPath(outPath) + " (" + std::to_string(vw) + "x" + std::to_string(vh) +
+           ")");
   return kOk;
 }
 

@@ -11,9 +11,9 @@ namespace cli {
 namespace {
 
 constexpr const char* kFilters[] = {
-    "Adaptive", "Mitchell", "Box", "Triangle", "Hamming", "Gaussian", "Bell", "B-Spline",
-    "Cubic 1", "Cubic 2", "Lanczos3", "Sinc", "Hermite", "Hanning", "Catrom", "Area Average",
-    "Bicubic", "Nearest Neighbor", "Bilinear", nullptr};
+    "Adaptive", "Mitchell",     "Box",     "Triangle",         "Hamming",  "Gaussian", "Bell",
+    "B-Spline", "Cubic 1",      "Cubic 2", "Lanczos3",         "Sinc",     "Hermite",  "Hanning",
+    "Catrom",   "Area Average", "Bicubic", "Nearest Neighbor", "Bilinear", nullptr};
 
 struct InOut {
   std::string in, out;
@@ -26,8 +26,8 @@ InOut TakeInOut(Args& args, size_t extra, const char* what) {
   const auto& p = args.positional();
   if (p.size() != 2 + extra) throw UsageError(std::string("expected ") + what);
   if (!IsWritableExtension(LowerExtension(p[1])))
-    throw UsageError("cannot write '" + p[1] + "': unknown output extension (known: " +
-                     WritableExtensions() + ")");
+    throw UsageError("cannot write '" + p[1] +
+                     "': unknown output extension (known: " + WritableExtensions() + ")");
   return {p[0], p[1]};
 }
 

@@ -11,7 +11,7 @@
 namespace {
 
 void PrintUsage(std::FILE* to) {
-  std::fprintf(to, "usage: corvane COMMAND [ARGS] [--quiet]\n\ncommands:\n");
+  std::fprintf(to, "usage: corvane COMMAND [ARGS] [--quiet] [--threads N]\n\ncommands:\n");
   for (const cli::Command* c = cli::CommandsBegin(); c != cli::CommandsEnd(); ++c)
     std::fprintf(to, "  %-8s %s\n", c->name, c->summary);
   std::fprintf(to, "\n'corvane COMMAND --help' describes one command.\n");
@@ -20,7 +20,8 @@ void PrintUsage(std::FILE* to) {
 void PrintHelp(const cli::Command& c) {
   std::printf("usage: corvane %s %s\n\n%s\n", c.name, c.usage, c.summary);
   if (c.help != nullptr && *c.help != '\0') std::printf("\n%s\n", c.help);
-  std::printf("\n  --quiet   print nothing but errors\n");
+  std::printf("\n  --quiet        print nothing but errors\n");
+  std::printf("  --threads N    threads for the engine's row loops (default: all cores)\n");
 }
 
 }  // namespace
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
       return cli::kOk;
     }
     cli::Reporter out(args.TakeFlag("quiet"));
+    std::string threads = args.TakeOption("threads");
+    if (!threads.empty()) CRV_SetThreadCount(cli::ParseInt(threads, 1, 256, "thread count"));
     return command->run(args, out);
   } catch (const cli::UsageError& e) {
     std::fprintf(stderr, "corvane %s: %s\n(see 'corvane %s --help')\n", command->name, e.what(),

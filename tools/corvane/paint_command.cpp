@@ -80,8 +80,7 @@ bool Apply(Replay& r, const PaintCommand& c) {
     CRV_SetColorBanks(Whole(banks[0], 0, 255), Whole(banks[1], 0, 255), Whole(banks[2], 0, 255),
                       Whole(banks[3], 0, 255), Whole(banks[4], 0, 255), Whole(banks[5], 0, 255),
                       Whole(banks[6], 0, 255), Whole(banks[7], 0, 255), Whole(banks[8], 0, 255),
-                      Whole(banks[9], 0, 255), Whole(banks[10], 0, 255),
-                      Whole(banks[11], 0, 255));
+                      Whole(banks[9], 0, 255), Whole(banks[10], 0, 255), Whole(banks[11], 0, 255));
   } else if (k == "SelectBrush") {
     // The first value is the preset number; the other two are kept for hosts.
     if (!Numbers(c, 1, v)) return false;

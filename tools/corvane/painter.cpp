@@ -53,7 +53,8 @@ const std::string& Painter::FlatTipFile() {
   std::vector<uint8_t> rgba(size_t(kSide) * kSide * 4, 0);
   for (int32_t y = 0; y < kSide; ++y)
     for (int32_t x = 0; x < kSide; ++x) {
-      double u = (x + 0.5 - kSide / 2.0) / (kSide * 0.48), v = (y + 0.5 - kSide / 2.0) / (kSide * 0.16);
+      double u = (x + 0.5 - kSide / 2.0) / (kSide * 0.48),
+             v = (y + 0.5 - kSide / 2.0) / (kSide * 0.16);
       if (u * u + v * v <= 1.0) std::fill_n(&rgba[(size_t(y) * kSide + x) * 4], 4, uint8_t(255));
     }
   std::string path = tipDir_ + "/flat.png";

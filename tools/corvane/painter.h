@@ -20,8 +20,8 @@ struct BrushPreset {
   int32_t rotateDegrees;      // tip rotation, 0 = none
   int32_t colorVary;          // per-dab colour variation
   bool eraser;
-  bool textured;              // coverage scaled by the page texture
-  bool flatTip;               // an elliptic image tip instead of the disc
+  bool textured;  // coverage scaled by the page texture
+  bool flatTip;   // an elliptic image tip instead of the disc
 };
 
 // The documented built-in set, selected by number (SelectBrush, --brush).

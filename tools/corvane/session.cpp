@@ -13,17 +13,17 @@ namespace cli {
 namespace {
 
 struct OutputFormat {
-  const char* extension;    // as the user writes it
-  const char* engineName;   // the extension the engine's writers take
+  const char* extension;   // as the user writes it
+  const char* engineName;  // the extension the engine's writers take
   enum { kPageRGBA, kPageRGB, kPixelsRGB } route;
 };
 
 // Page savers stream composited rows; the other formats go through host pixels.
 constexpr OutputFormat kOutputs[] = {
-    {".png", ".png", OutputFormat::kPageRGBA}, {".tga", ".tga", OutputFormat::kPageRGBA},
-    {".tif", ".tif", OutputFormat::kPageRGBA}, {".tiff", ".tif", OutputFormat::kPageRGBA},
-    {".bmp", ".bmp", OutputFormat::kPageRGB},  {".jpg", ".jpg", OutputFormat::kPageRGB},
-    {".jpeg", ".jpg", OutputFormat::kPageRGB}, {".gif", ".gif", OutputFormat::kPixelsRGB},
+    {".png", ".png", OutputFormat::kPageRGBA},  {".tga", ".tga", OutputFormat::kPageRGBA},
+    {".tif", ".tif", OutputFormat::kPageRGBA},  {".tiff", ".tif", OutputFormat::kPageRGBA},
+    {".bmp", ".bmp", OutputFormat::kPageRGB},   {".jpg", ".jpg", OutputFormat::kPageRGB},
+    {".jpeg", ".jpg", OutputFormat::kPageRGB},  {".gif", ".gif", OutputFormat::kPixelsRGB},
     {".pcx", ".pcx", OutputFormat::kPixelsRGB}, {".psd", ".psd", OutputFormat::kPixelsRGB},
     {".emf", ".emf", OutputFormat::kPixelsRGB},
 };
@@ -131,8 +131,8 @@ Image Session::Composite() {
 void Session::Save(const std::string& path, int32_t dpi) {
   const OutputFormat* f = FindOutput(LowerExtension(path));
   if (f == nullptr)
-    throw UsageError("cannot write '" + LowerExtension(path) + "' files (known: " +
-                     WritableExtensions() + ")");
+    throw UsageError("cannot write '" + LowerExtension(path) +
+                     "' files (known: " + WritableExtensions() + ")");
   std::remove(path.c_str());
   if (f->route == OutputFormat::kPageRGBA) {
     CRV_SavePageToFileRGB32(path.c_str(), f->engineName, dpi);
