@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -129,16 +130,30 @@ void Drain(xcb_connection_t* c) {
 }
 
 TEST(X11ServerTest, WatcherAndExposeUnderXvfb) {
-  Xvfb server;
-  if (!server.Available()) GTEST_SKIP() << "Xvfb is not installed";
-  ASSERT_FALSE(server.Name().empty());
-  // The server announces its number as it starts listening; allow it a moment.
+  // Another server starting or stopping at the same moment can take the number
+  // ours announced; a fresh server then picks another.
+  std::optional<Xvfb> held;
   xcb_connection_t* c = nullptr;
-  ASSERT_TRUE(WaitFor([&] {
-    if (c != nullptr) xcb_disconnect(c);
-    c = xcb_connect(server.Name().c_str(), nullptr);
-    return xcb_connection_has_error(c) == 0;
-  })) << server.Name();
+  for (int attempt = 0; attempt < 3 && c == nullptr; ++attempt) {
+    held.reset();
+    held.emplace();
+    if (!held->Available()) GTEST_SKIP() << "Xvfb is not installed";
+    if (held->Name().empty()) continue;
+    // The server announces its number as it starts listening; allow it a moment.
+    xcb_connection_t* probe = nullptr;
+    const bool up = WaitFor([&] {
+      if (probe != nullptr) xcb_disconnect(probe);
+      probe = xcb_connect(held->Name().c_str(), nullptr);
+      return xcb_connection_has_error(probe) == 0;
+    });
+    if (up) {
+      c = probe;
+    } else {
+      xcb_disconnect(probe);
+    }
+  }
+  ASSERT_NE(c, nullptr) << "no Xvfb server could be reached";
+  const Xvfb& server = *held;
   xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
 
   // The watcher raises the engine's flag on a resources change and a RandR resize.
