@@ -141,11 +141,11 @@ TEST(ImageFiles, ReadersMatchImageMagickDecode) {
                            "h.gif", "i.pcx",      "j.jpg", "PNG48:k.png", "-interlace PNG l.png"};
   for (const char* o : outputs) {
     SCOPED_TRACE(o);
-    std::string spec = o, opts;
-    if (spec.rfind("-interlace", 0) == 0) opts = "-interlace PNG ", spec = "l.png";
-    const size_t colon = spec.find(':');
-    const std::string name = colon == std::string::npos ? spec : spec.substr(colon + 1);
-    const std::string prefix = colon == std::string::npos ? "" : spec.substr(0, colon + 1);
+    std::string entry = o, opts;
+    if (entry.rfind("-interlace", 0) == 0) opts = "-interlace PNG ", entry = "l.png";
+    const size_t colon = entry.find(':');
+    const std::string name = colon == std::string::npos ? entry : entry.substr(colon + 1);
+    const std::string prefix = colon == std::string::npos ? "" : entry.substr(0, colon + 1);
     const std::string file = dir / name;
     Shell("convert -size " + std::to_string(W) + "x" + std::to_string(H) + " -depth 8 rgba:'" +
           raw + "' " + opts + prefix + "'" + file + "'");

@@ -18,31 +18,31 @@ struct LayerSpec {
 
 // FILE[:MODE[:OPACITY]], split from the right so file names may hold colons.
 LayerSpec ParseLayer(const std::string& text) {
-  LayerSpec spec;
-  spec.file = text;
+  LayerSpec layer;
+  layer.file = text;
   size_t last = text.rfind(':');
-  if (last == std::string::npos) return spec;
+  if (last == std::string::npos) return layer;
   std::string tail = text.substr(last + 1);
   std::string head = text.substr(0, last);
   bool numeric = !tail.empty() && tail.find_first_not_of("0123456789") == std::string::npos;
   if (numeric) {
-    spec.opacity = ParseInt(tail, 0, 100, "opacity");
+    layer.opacity = ParseInt(tail, 0, 100, "opacity");
     size_t mode = head.rfind(':');
     if (mode == std::string::npos) throw UsageError("'" + text + "': expected FILE:MODE:OPACITY");
-    spec.mode = head.substr(mode + 1);
-    spec.file = head.substr(0, mode);
+    layer.mode = head.substr(mode + 1);
+    layer.file = head.substr(0, mode);
   } else {
-    spec.mode = tail;
-    spec.file = head;
+    layer.mode = tail;
+    layer.file = head;
   }
   // The engine quietly takes unknown names as Normal; a typo deserves a message.
   bool known = false;
   for (int32_t m = 0; m <= 54 && !known; ++m) {
     const char* name = CRV_GetMergeModeName(m);
-    known = name != nullptr && spec.mode == name;
+    known = name != nullptr && layer.mode == name;
   }
-  if (!known) throw UsageError("unknown blend mode '" + spec.mode + "'");
-  return spec;
+  if (!known) throw UsageError("unknown blend mode '" + layer.mode + "'");
+  return layer;
 }
 
 }  // namespace

@@ -49,16 +49,16 @@ constexpr ValueSlot kRotateSlots[] = {
 };
 
 template <size_t N>
-constexpr EffectSpec Spec(int32_t id, const char* name, const ValueSlot (&slots)[N], EffectFn fn) {
+constexpr EffectSpec Entry(int32_t id, const char* name, const ValueSlot (&slots)[N], EffectFn fn) {
   return {id, name, slots, int32_t(N), fn};
 }
 
 // The registry, by id.
 constexpr EffectSpec kEffects[] = {
-    Spec(5, "plasma", kPlasmaSlots, RunPlasma),
-    Spec(11, "perlin-noise", kPerlinSlots, RunPerlinNoise),
-    Spec(21, "noise", kNoiseSlots, RunNoise),
-    Spec(51, "rotate", kRotateSlots, RunRotate),
+    Entry(5, "plasma", kPlasmaSlots, RunPlasma),
+    Entry(11, "perlin-noise", kPerlinSlots, RunPerlinNoise),
+    Entry(21, "noise", kNoiseSlots, RunNoise),
+    Entry(51, "rotate", kRotateSlots, RunRotate),
 };
 
 }  // namespace
@@ -81,12 +81,12 @@ bool IsImageSizeAllowed(int32_t width, int32_t height) {
 }
 
 bool EffectChain::AddEffect(int32_t id) {
-  const EffectSpec* spec = FindEffect(id);
-  if (spec == nullptr) return false;
+  const EffectSpec* found = FindEffect(id);
+  if (found == nullptr) return false;
   EffectStep step;
-  step.effect = spec;
-  for (int32_t i = 0; i < spec->slotCount; ++i)
-    step.values.v[spec->slots[i].index] = spec->slots[i].defaultValue;
+  step.effect = found;
+  for (int32_t i = 0; i < found->slotCount; ++i)
+    step.values.v[found->slots[i].index] = found->slots[i].defaultValue;
   steps_.push_back(step);
   return true;
 }
