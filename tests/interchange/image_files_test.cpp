@@ -1,7 +1,6 @@
 // Files we write are read back by ImageMagick (an independent reader) and
 // compared pixel for pixel; files ImageMagick writes are read by us.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,43 +12,16 @@
 
 #include "core/engine_state.h"
 #include "corvane.h"
+#include "support/magick_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/crv_files_XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
-  std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
-
-std::string Shell(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen((cmd + " 2>/dev/null").c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
-std::vector<uint8_t> ReadAll(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
-}
-
-// ImageMagick's decode of a file as packed 8-bit RGBA.
-std::vector<uint8_t> MagickRGBA(const std::string& file, const TempDir& dir) {
-  const std::string raw = dir / "decoded.rgba";
-  Shell("convert '" + file + "[0]' -depth 8 rgba:'" + raw + "'");
-  return ReadAll(raw);
-}
+using crv::test::MagickRGBA;
+using crv::test::ReadAll;
+using crv::test::Shell;
+using crv::test::TempDir;
 
 // A test image whose channel values are all 8k + 4 with few colours, so a
 // median cut on 5-bit cells reproduces it exactly and dithering adds nothing.
@@ -78,7 +50,7 @@ int MaxDiff(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int ch
 constexpr int W = 37, H = 23;  // odd sizes catch row padding and stride faults
 
 TEST(ImageFiles, RGB24WritersReadBackInImageMagick) {
-  TempDir dir;
+  TempDir dir("crv_files");
   const auto px = Pattern(W, H, 3);
   // tolerance: lossless formats exact; JPEG q97 4:4:4 within a few levels.
   struct Case {
@@ -98,7 +70,7 @@ TEST(ImageFiles, RGB24WritersReadBackInImageMagick) {
 }
 
 TEST(ImageFiles, RGBA32WritersKeepAlphaInImageMagick) {
-  TempDir dir;
+  TempDir dir("crv_files");
   const auto px = Pattern(W, H, 4);
   for (const char* ext : {".png", ".tga", ".tif", ".TIF"}) {
     SCOPED_TRACE(ext);
@@ -111,7 +83,7 @@ TEST(ImageFiles, RGBA32WritersKeepAlphaInImageMagick) {
 }
 
 TEST(ImageFiles, PngWeWriteIsValidAndCarriesResolution) {
-  TempDir dir;
+  TempDir dir("crv_files");
   // Larger than one band (512 KiB of rows) so several bands are joined.
   const int w = 700, h = 400;
   std::vector<uint8_t> px(size_t(w) * h * 3);
@@ -129,7 +101,7 @@ TEST(ImageFiles, PngWeWriteIsValidAndCarriesResolution) {
 }
 
 TEST(ImageFiles, ReadersMatchImageMagickDecode) {
-  TempDir dir;
+  TempDir dir("crv_files");
   const auto px = Pattern(W, H, 4);
   const std::string raw = dir / "src.rgba";
   std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(px.data()), px.size());
@@ -168,7 +140,7 @@ TEST(ImageFiles, ReadersMatchImageMagickDecode) {
 }
 
 TEST(ImageFiles, ResolutionIsSnapped) {
-  TempDir dir;
+  TempDir dir("crv_files");
   // 72, 1200 and 98 dpi give 72; 299 gives 300; 150 and 96 stay.
   struct Case {
     int density;
@@ -191,7 +163,7 @@ TEST(ImageFiles, ResolutionIsSnapped) {
 }
 
 TEST(ImageFiles, HostReadersCopyOnlyAtTheFileSize) {
-  TempDir dir;
+  TempDir dir("crv_files");
   const auto px = Pattern(W, H, 3);
   const std::string file = dir / "h.bmp";
   ASSERT_EQ(CRV_WriteToFileRGB24(px.data(), W, H, file.c_str(), ".bmp", 96), 1);
@@ -206,7 +178,7 @@ TEST(ImageFiles, HostReadersCopyOnlyAtTheFileSize) {
 }
 
 TEST(ImageFiles, NewRGBAAccessors) {
-  TempDir dir;
+  TempDir dir("crv_files");
   const auto px = Pattern(W, H, 4);
   const std::string file = dir / "t.png";
   ASSERT_EQ(CRV_WriteToFileRGBA32(px.data(), W, H, file.c_str(), ".png", 0), 1);
@@ -232,7 +204,7 @@ TEST(ImageFiles, NewRGBAAccessors) {
 }
 
 TEST(ImageFiles, EmfPictureRecordRendersAtThePageSize) {
-  TempDir dir;
+  TempDir dir("crv_files");
   const auto px = Pattern(W, H, 3);
   const std::string file = dir / "p.wmf";  // capitals and .wmf both write EMF
   ASSERT_EQ(CRV_WriteToFileRGB24(px.data(), W, H, file.c_str(), ".WMF", 0), 1);
@@ -257,7 +229,7 @@ TEST(ImageFiles, EmfPictureRecordRendersAtThePageSize) {
 }
 
 TEST(ImageFiles, TgaOriginAndRunLength) {
-  TempDir dir;
+  TempDir dir("crv_files");
   // 2 x 2, run-length (type 10), bottom-left origin: the file's first row is
   // the image's bottom row. One run of two blue pixels, then two raw pixels.
   const uint8_t tga[] = {0,    0, 10, 0,   0,   0, 0,    0,   0,  0, 0,   0,
@@ -275,7 +247,7 @@ TEST(ImageFiles, TgaOriginAndRunLength) {
 }
 
 TEST(ImageFiles, RenameFile) {
-  TempDir dir;
+  TempDir dir("crv_files");
   std::ofstream(dir / "a") << "x";
   EXPECT_EQ(CRV_RenameFile((dir / "a").c_str(), (dir / "b").c_str()), 1);
   EXPECT_TRUE(fs::exists(dir / "b"));

@@ -1,7 +1,6 @@
 // Page writers, thumbnails, web pictures and the import buffer's page load,
 // read back with ImageMagick.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,38 +13,15 @@
 #include "core/engine_state.h"
 #include "core/layers.h"
 #include "corvane.h"
+#include "support/magick_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/crv_page_XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
-  std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
-
-std::string Shell(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen((cmd + " 2>/dev/null").c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
-std::vector<uint8_t> MagickRGBA(const std::string& file, const TempDir& dir) {
-  const std::string raw = dir / "decoded.rgba";
-  Shell("convert '" + file + "[0]' -depth 8 rgba:'" + raw + "'");
-  std::ifstream in(raw, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
-}
+using crv::test::MagickRGBA;
+using crv::test::Shell;
+using crv::test::TempDir;
 
 constexpr int PW = 41, PH = 29;
 
@@ -81,7 +57,7 @@ Rgb Expected(int x, int y) {
 }
 
 TEST(PageFiles, SavedPagesAreUprightInImageMagick) {
-  TempDir dir;
+  TempDir dir("crv_page");
   MakePage();
   struct Case {
     const char* ext;
@@ -135,7 +111,7 @@ std::string HalfTransparent(const TempDir& dir) {
 }
 
 TEST(PageFiles, ThumbnailFlattensTransparencyToWhite) {
-  TempDir dir;
+  TempDir dir("crv_page");
   const std::string src = HalfTransparent(dir), dst = dir / "thumb.bmp";
   EXPECT_EQ(CRV_MakeThumbnail(src.c_str(), dst.c_str(), 10), 0);
   // Longer side 40 -> 10, the other trunc(10 / 40 * 20) = 5. The halves meet
@@ -152,7 +128,7 @@ TEST(PageFiles, ThumbnailFlattensTransparencyToWhite) {
 }
 
 TEST(PageFiles, WebPicFitsTheBoxWithoutEnlarging) {
-  TempDir dir;
+  TempDir dir("crv_page");
   const std::string src = HalfTransparent(dir), dst = dir / "web.jpg";
   // 40 x 20 in: 100 x 100 keeps it; 10 x 100 binds the width (10, trunc(20 * 10 / 40) = 5);
   // 100 x 4 binds the height (trunc(40 * 4 / 20) = 8, 4).
@@ -171,7 +147,7 @@ TEST(PageFiles, WebPicFitsTheBoxWithoutEnlarging) {
 }
 
 TEST(PageFiles, ImportBufferLoadsIntoTheCurrentLayerAndResizes) {
-  TempDir dir;
+  TempDir dir("crv_page");
   const std::string src = HalfTransparent(dir);
   CRV_CreateImage(nullptr, 40, 20, 16, 0);
   ASSERT_EQ(CRV_CreateLayer(2, 40, 20), 1);
@@ -206,7 +182,7 @@ TEST(PageFiles, ImportBufferLoadsIntoTheCurrentLayerAndResizes) {
 }
 
 TEST(PageFiles, MetafilesAreDrawnOnTheBrushColour) {
-  TempDir dir;
+  TempDir dir("crv_page");
   std::vector<uint8_t> px(6 * 4 * 3, 0);
   for (size_t i = 0; i < px.size(); i += 3) px[i] = 250;
   const std::string file = dir / "quarter.emf";
