@@ -3,47 +3,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "processing/native_filters/native_filters.h"
-
-namespace {
-
-const char* const kNames[] = {"Anti Alias",
-                              "Adaptive Blur",
-                              "Line Art Cleaner",
-                              "Basic Threshold",
-                              "Alpha Edge Color",
-                              "Adjust Lab",
-                              "Detail Blur",
-                              "Value Blur",
-                              "Noise Reduction",
-                              "Noise Reduction RGB",
-                              "Hyper Contrast",
-                              "Bas Relief",
-                              "Grayscale",
-                              "Invert",
-                              "Vignette",
-                              "Channel",
-                              "Reflection",
-                              "Mirror",
-                              "Gallery Wrap Mirror Auto",
-                              "Auto Tile",
-                              "Auto Mirror",
-                              "Fader",
-                              "Adjust RGBA",
-                              "Borderize",
-                              "Clamp",
-                              "Mask Detail",
-                              "Mask High Low",
-                              "Box Blur"};
-
-}  // namespace
+#include "support/native_filter_names.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 64) return 0;
   const int32_t w = 1 + data[0] % 24, h = 1 + data[1] % 24;
-  const char* name = kNames[data[2] % (sizeof(kNames) / sizeof(kNames[0]))];
+  const char* name =
+      crv::test::kNativeFilterNames[data[2] % std::size(crv::test::kNativeFilterNames)];
   crv::processing::native::NativeArgs args;
   args.inPlace = data[3] & 1;
   int32_t v[16];

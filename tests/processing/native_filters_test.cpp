@@ -9,6 +9,7 @@
 #include "core/engine_state.h"
 #include "corvane.h"
 #include "processing/native_filters/filter_access.h"
+#include "support/native_filter_names.h"
 
 namespace {
 
@@ -325,36 +326,8 @@ TEST(NativeFiltersTest, VignetteWithAFullWeightPlaneKeepsTheImage) {
 TEST(NativeFiltersTest, ExtremeSlidersStayBoundedForEveryFilter) {
   // Sliders far outside 0..1000 (held at +-10^6) must neither loop for ever
   // nor step outside the image; the result is not checked, only completion.
-  const char* const names[] = {"Anti Alias",
-                               "Adaptive Blur",
-                               "Line Art Cleaner",
-                               "Basic Threshold",
-                               "Alpha Edge Color",
-                               "Adjust Lab",
-                               "Detail Blur",
-                               "Value Blur",
-                               "Noise Reduction",
-                               "Noise Reduction RGB",
-                               "Hyper Contrast",
-                               "Bas Relief",
-                               "Grayscale",
-                               "Invert",
-                               "Vignette",
-                               "Channel",
-                               "Reflection",
-                               "Mirror",
-                               "Gallery Wrap Mirror Auto",
-                               "Auto Tile",
-                               "Auto Mirror",
-                               "Fader",
-                               "Adjust RGBA",
-                               "Borderize",
-                               "Clamp",
-                               "Mask Detail",
-                               "Mask High Low",
-                               "Box Blur"};
   const Image src = Noise(7, 5, 4);
-  for (const char* name : names)
+  for (const char* name : crv::test::kNativeFilterNames)
     for (int32_t v : {-2000000000, 2000000000})
       Filter(name, src, Args({v, v, v, v, v, v}, {1, 1, 1, 1, 1, 1}));
   SUCCEED();
