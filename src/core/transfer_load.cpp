@@ -87,6 +87,22 @@ Clip ClipTo(int32_t x, int32_t y, int32_t width, int32_t height, int32_t w, int3
   return c;
 }
 
+// Calls pixel(d, s, at) for every pixel of the slot with its packed 24-bit
+// source pixel and its page index at = row * width + x.
+// Runs on the row pool: writes slot rows [y0, y1) only.
+template <class Pixel>
+void ForEachRGB24Pixel(LayerSlot& slot, const uint8_t* src, int32_t srcStride, Pixel pixel) {
+  const int32_t w = slot.width;
+  ForRows(slot.height, w, [&](int32_t y0, int32_t y1) {
+    for (int32_t row = y0; row < y1; ++row) {
+      uint16_t* d = slot.pixels + int64_t(row) * slot.rowStride;
+      const uint8_t* s = RowAt(src, srcStride, row);
+      const int64_t at = int64_t(row) * w;
+      for (int32_t i = 0; i < w; ++i, d += 4, s += 3) pixel(d, s, at + i);
+    }
+  });
+}
+
 }  // namespace
 
 void LoadRGBA32Layer(const uint8_t* src, int32_t srcStride, int32_t layer, int32_t x, int32_t y,
@@ -156,21 +172,12 @@ void LoadRGB24(const uint8_t* src, int32_t srcStride, bool respectSelection) {
   if (slot == nullptr || src == nullptr) return;
   const Selection sel = transfer::CurrentSelection();
   const bool covered = respectSelection && sel.Active();
-  const int32_t w = slot->width;
-  // Runs on the row pool: writes slot rows [y0, y1) only.
-  ForRows(slot->height, w, [&](int32_t y0, int32_t y1) {
-    for (int32_t row = y0; row < y1; ++row) {
-      uint16_t* d = slot->pixels + int64_t(row) * slot->rowStride;
-      const uint8_t* s = RowAt(src, srcStride, row);
-      const int64_t at = int64_t(row) * w;
-      for (int32_t i = 0; i < w; ++i, d += 4, s += 3) {
-        uint32_t c = covered ? LoadCoverage(sel.texture ? sel.texture + at + i : nullptr,
-                                            sel.mask ? sel.mask + at + i : nullptr)
-                             : kFullCoverage;
-        if (c == 0) continue;
-        for (int k = 0; k < 3; ++k) d[k] = CoverageBlend(d[k], s[k], c);
-      }
-    }
+  ForEachRGB24Pixel(*slot, src, srcStride, [&](uint16_t* d, const uint8_t* s, int64_t at) {
+    uint32_t c = covered ? LoadCoverage(sel.texture ? sel.texture + at : nullptr,
+                                        sel.mask ? sel.mask + at : nullptr)
+                         : kFullCoverage;
+    if (c == 0) return;
+    for (int k = 0; k < 3; ++k) d[k] = CoverageBlend(d[k], s[k], c);
   });
 }
 
@@ -179,25 +186,16 @@ void LoadRGB24ToAlpha(const uint8_t* src, int32_t srcStride, bool respectSelecti
   if (slot == nullptr || src == nullptr) return;
   const Selection sel = transfer::CurrentSelection();
   const bool covered = respectSelection && sel.Active();
-  const int32_t w = slot->width;
-  // Runs on the row pool: writes slot rows [y0, y1) only.
-  ForRows(slot->height, w, [&](int32_t y0, int32_t y1) {
-    for (int32_t row = y0; row < y1; ++row) {
-      uint16_t* d = slot->pixels + int64_t(row) * slot->rowStride;
-      const uint8_t* s = RowAt(src, srcStride, row);
-      const int64_t at = int64_t(row) * w;
-      for (int32_t i = 0; i < w; ++i, d += 4, s += 3) {
-        if (!covered) {
-          d[3] = Expand8(uint8_t((s[0] + s[1] + s[2]) / 3));
-          continue;
-        }
-        uint32_t c = kFullCoverage;
-        if (sel.texture) c = AlphaLoadTextureCoverage(sel.texture[at + i]);
-        if (sel.mask) c = AlphaLoadMaskCoverage(c, sel.mask[at + i]);
-        // A protected pixel keeps its alpha (the blend would still drift it by one).
-        if (c != 0) d[3] = AlphaLoadBlend(d[3], s[0], c);
-      }
+  ForEachRGB24Pixel(*slot, src, srcStride, [&](uint16_t* d, const uint8_t* s, int64_t at) {
+    if (!covered) {
+      d[3] = Expand8(uint8_t((s[0] + s[1] + s[2]) / 3));
+      return;
     }
+    uint32_t c = kFullCoverage;
+    if (sel.texture) c = AlphaLoadTextureCoverage(sel.texture[at]);
+    if (sel.mask) c = AlphaLoadMaskCoverage(c, sel.mask[at]);
+    // A protected pixel keeps its alpha (the blend would still drift it by one).
+    if (c != 0) d[3] = AlphaLoadBlend(d[3], s[0], c);
   });
 }
 
