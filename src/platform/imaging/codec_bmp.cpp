@@ -196,11 +196,7 @@ bool WriteBmp24(const char* fileName, const uint8_t* rgb, int32_t w, int32_t h, 
   o.height = h;
   o.channels = 3;
   o.dpm = dpm;
-  auto writer = OpenLineWriter(fileName, o);
-  if (!writer || rgb == nullptr) return false;
-  for (int32_t y = h - 1; y >= 0; --y)
-    if (!writer->Next(rgb + size_t(y) * size_t(w) * 3)) break;
-  return writer->Finish();
+  return WriteLines(fileName, o, rgb);
 }
 
 }  // namespace crv::platform::imaging

@@ -201,11 +201,7 @@ bool WriteJpeg(const char* fileName, const uint8_t* rgb, int32_t w, int32_t h, i
   o.quality = quality;
   o.fullChroma = fullChroma;
   o.dpi = dpi;
-  auto writer = OpenLineWriter(fileName, o);
-  if (!writer || rgb == nullptr) return false;
-  for (int32_t y = 0; y < h; ++y)
-    if (!writer->Next(rgb + size_t(y) * size_t(w) * 3)) break;
-  return writer->Finish();
+  return WriteLines(fileName, o, rgb);
 }
 
 }  // namespace crv::platform::imaging

@@ -289,12 +289,7 @@ bool WritePng(const char* fileName, const uint8_t* px, int32_t w, int32_t h, int
   o.height = h;
   o.channels = channels;
   o.dpm = dpm;
-  auto writer = OpenLineWriter(fileName, o);
-  if (!writer || px == nullptr) return false;
-  const size_t rowBytes = size_t(w) * size_t(channels);
-  for (int32_t y = 0; y < h; ++y)
-    if (!writer->Next(px + size_t(y) * rowBytes)) break;
-  return writer->Finish();
+  return WriteLines(fileName, o, px);
 }
 
 }  // namespace crv::platform::imaging

@@ -120,11 +120,7 @@ bool WriteTga32(const char* fileName, const uint8_t* rgba, int32_t w, int32_t h)
   o.width = w;
   o.height = h;
   o.channels = 4;
-  auto writer = OpenLineWriter(fileName, o);
-  if (!writer || rgba == nullptr) return false;
-  for (int32_t y = 0; y < h; ++y)
-    if (!writer->Next(rgba + size_t(y) * size_t(w) * 4)) break;
-  return writer->Finish();
+  return WriteLines(fileName, o, rgba);
 }
 
 }  // namespace crv::platform::imaging

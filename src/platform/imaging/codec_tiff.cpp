@@ -213,11 +213,7 @@ bool WriteTiff32(const char* fileName, const uint8_t* rgba, int32_t w, int32_t h
   o.channels = 4;
   o.dpi = dpi;
   o.deflate = deflate;
-  auto writer = OpenLineWriter(fileName, o);
-  if (!writer || rgba == nullptr) return false;
-  for (int32_t y = 0; y < h; ++y)
-    if (!writer->Next(rgba + size_t(y) * size_t(w) * 4)) break;
-  return writer->Finish();
+  return WriteLines(fileName, o, rgba);
 }
 
 }  // namespace crv::platform::imaging

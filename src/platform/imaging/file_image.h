@@ -126,6 +126,9 @@ struct LineOptions {
 };
 // Null when the destination cannot be opened or the type has no line writer.
 std::unique_ptr<LineWriter> OpenLineWriter(const char* fileName, const LineOptions& options);
+// A whole packed image (rows top to bottom, options.channels bytes per pixel)
+// through its line writer, fed in file order; false when any step fails.
+bool WriteLines(const char* fileName, const LineOptions& options, const uint8_t* pixels);
 
 // Per-format entry points used by the dispatchers above.
 bool ReadHeaderBmp(const Source& s, Header& h);

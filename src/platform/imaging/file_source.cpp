@@ -151,6 +151,18 @@ std::unique_ptr<LineWriter> OpenLineWriter(const char* fileName, const LineOptio
   }
 }
 
+bool WriteLines(const char* fileName, const LineOptions& o, const uint8_t* px) {
+  auto writer = OpenLineWriter(fileName, o);
+  if (!writer || px == nullptr) return false;
+  const size_t rowBytes = size_t(o.width) * size_t(o.channels);
+  const bool bottomUp = o.type == kTypeBmp;  // BMP files store the last row first
+  for (int32_t i = 0; i < o.height; ++i) {
+    const int32_t y = bottomUp ? o.height - 1 - i : i;
+    if (!writer->Next(px + size_t(y) * rowBytes)) break;
+  }
+  return writer->Finish();
+}
+
 void ConvertChannels(const uint8_t* src, int32_t sc, uint8_t* dst, int32_t dc, int64_t pixels) {
   if (sc == dc) {
     std::memcpy(dst, src, size_t(pixels) * size_t(sc));
