@@ -42,6 +42,14 @@ void RunSweeps(Pair pair) {
       }
 }
 
+// n := blend(n, c, w) on all four channels, c at (x, y) and n at (nx, ny).
+void BlendPair(Access& im, int32_t x, int32_t y, int32_t nx, int32_t ny, int32_t w) {
+  const Px c = im.Read(x, y), n = im.Read(nx, ny);
+  Px out;
+  for (int i = 0; i < 4; ++i) out[i] = Blend(n[i], c[i], w);
+  im.Write(nx, ny, out);
+}
+
 }  // namespace
 
 // T1 = trunc((1 - k3) 255), T2 = trunc((1 - k4) 255), d the diagonal
@@ -79,10 +87,7 @@ void ValueBlur() {
     const int32_t lc = im.Lum(x, y), ln = im.Lum(nx, ny);
     const int32_t w = lc > ln ? w1 : lc < ln ? w2 : 0;
     if (w <= 0) return;
-    const Px c = im.Read(x, y), n = im.Read(nx, ny);
-    Px out;
-    for (int i = 0; i < 4; ++i) out[i] = Blend(n[i], c[i], w);
-    im.Write(nx, ny, out);
+    BlendPair(im, x, y, nx, ny, w);
   });
 }
 
@@ -93,10 +98,7 @@ void NoiseReduction() {
   Access im;
   RunSweeps([&](int32_t x, int32_t y, int32_t nx, int32_t ny, int32_t, int32_t) {
     if (std::abs(im.Lum(x, y) - im.Lum(nx, ny)) >= t) return;
-    const Px c = im.Read(x, y), n = im.Read(nx, ny);
-    Px out;
-    for (int i = 0; i < 4; ++i) out[i] = Blend(n[i], c[i], w);
-    im.Write(nx, ny, out);
+    BlendPair(im, x, y, nx, ny, w);
   });
 }
 
