@@ -8,6 +8,7 @@
 
 #include "core/engine_state.h"
 #include "corvane.h"
+#include "support/magick_files.h"
 
 namespace {
 
@@ -41,11 +42,10 @@ TEST(BadFiles, EveryReaderFailsCleanly) {
 }
 
 TEST(BadFiles, ImportNeverParsesTheFileName) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "crv_bad_names";
-  std::filesystem::create_directories(dir);
+  const crv::test::TempDir dir("crv_bad_names");
   // A plain PNG whose name would select a coder if ImageMagick parsed it.
   uint8_t px[2 * 2 * 3] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 10, 20};
-  const std::string tricky = (dir / "msl:x.png").string();
+  const std::string tricky = dir / "msl:x.png";
   ASSERT_EQ(CRV_WriteToFileRGB24(px, 2, 2, tricky.c_str(), ".png", 0), 1);
   ASSERT_EQ(CRV_ImportFromFile(tricky.c_str()), 1);
   uint8_t out[16];
@@ -53,7 +53,7 @@ TEST(BadFiles, ImportNeverParsesTheFileName) {
   EXPECT_EQ(out[4], 6);
   EXPECT_EQ(out[15], 255);
   // Vector and script formats are outside the allow-list.
-  const std::string svg = (dir / "a.svg").string();
+  const std::string svg = dir / "a.svg";
   std::ofstream(svg) << "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'/>";
   const uint8_t* before = crv::Engine().interchange.NewRGBA;
   EXPECT_EQ(CRV_ImportFromFile(svg.c_str()), 0);
@@ -62,7 +62,6 @@ TEST(BadFiles, ImportNeverParsesTheFileName) {
   EXPECT_EQ(CRV_ReadFromFileRAW_OLD(tricky.c_str()), 0);
   EXPECT_STREQ(CRV_GetLastError(), "ReadFromFileRAW_OLD Excpt");
   CRV_DeleteNewRGBA();
-  std::filesystem::remove_all(dir);
 }
 
 TEST(BadFiles, WritersRefuseUnwritablePaths) {
