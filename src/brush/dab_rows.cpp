@@ -8,10 +8,25 @@ namespace crv::brush {
 namespace {
 
 // One row's coverage: a[i] = 0 skips dab column i; pos[i] = ty * W + tx.
+// painted[0..count-1] lists the columns with a != 0 in order, so the mix
+// loops carry no branch on the (grit-speckled) coverage.
 struct RowCoverage {
   uint32_t a[kScaleMapSize];
   int32_t pos[kScaleMapSize];
+  int32_t painted[kScaleMapSize];
+  int32_t count = 0;
 };
+
+// The loops below select rather than branch: grit and mask values change from
+// pixel to pixel, and a select lets the compiler vectorise.
+void ListPainted(int32_t b, int32_t e, RowCoverage& s) {
+  int32_t n = 0;
+  for (int32_t i = b; i < e; ++i) {
+    s.painted[n] = i;
+    n += s.a[i] != 0;
+  }
+  s.count = n;
+}
 
 // Coverage of dab row r over columns colBegin..colEnd-1, one screen per loop:
 // tip position, grit test and tip value, opacity, texture and mask (on the
@@ -36,7 +51,10 @@ void CoverRow(const DabJob& j, int32_t r, RowCoverage& s) {
     }
     if (sc.grit != nullptr) {
       const uint32_t limit = uint32_t(std::clamp(sc.densityLimit, -1, 255) + 1);
-      for (int32_t i = b; i < e; ++i) s.a[i] = sc.grit[s.pos[i]] < limit ? sc.tip[s.pos[i]] : 0;
+      for (int32_t i = b; i < e; ++i) {
+        const uint32_t keep = 0u - uint32_t(sc.grit[s.pos[i]] < limit);  // all ones or 0
+        s.a[i] = sc.tip[s.pos[i]] & keep;
+      }
     } else {
       for (int32_t i = b; i < e; ++i) s.a[i] = sc.tip[s.pos[i]];
     }
@@ -49,19 +67,19 @@ void CoverRow(const DabJob& j, int32_t r, RowCoverage& s) {
     const int32_t ob = std::max(b, j.onColBegin), oe = std::min(e, j.onColEnd);
     if (j.texture != nullptr) {
       const uint8_t* t = j.texture + rowAt;
-      for (int32_t i = ob; i < oe; ++i)
-        if (t[i] < 255) s.a[i] = (t[i] * s.a[i]) >> 8;
+      for (int32_t i = ob; i < oe; ++i) s.a[i] = t[i] < 255 ? (t[i] * s.a[i]) >> 8 : s.a[i];
     }
     if (j.mask != nullptr) {
       const uint16_t* m = j.mask + rowAt;
       // Otherwise the mask caps the written alpha (read by the mix).
       if (j.maskScalesCoverage)
         for (int32_t i = ob; i < oe; ++i)
-          if (m[i] < 65535) s.a[i] = (m[i] * s.a[i]) >> 16;
+          s.a[i] = m[i] < 65535 ? (uint32_t(m[i]) * s.a[i]) >> 16 : s.a[i];
     }
   }
   if (sc.solid)
     for (int32_t i = b; i < e; ++i) s.a[i] = s.a[i] != 0 ? 65535 : 0;
+  ListPainted(b, e, s);
 }
 
 // The paint colour of one pixel (step 6), taking the next variation bytes.
@@ -114,8 +132,19 @@ inline uint32_t DivideExact(uint32_t n, uint32_t d, double reciprocal) {
 struct FastNormal {
   explicit FastNormal(MixKernel) {}
   void operator()(const MixContext& k, uint32_t a, const Px& c, Px& d, Px& o) const {
-    if (d.v[3] == 0 || k.blending || k.eraseOn) {
+    if (d.v[3] == 0 || k.eraseOn) {
       mix::Normal(k, a, c, d, o);
+      return;
+    }
+    if (k.blending) {
+      // A = ((65536 - a) dA >> 8 + a cA >> 8) >> 8, colours alike (d's colour
+      // where the paint is transparent).
+      const uint32_t rest = 65536 - a;
+      o.v[3] = (((rest * d.v[3]) >> 8) + ((a * c.v[3]) >> 8)) >> 8;
+      for (int i = 0; i < 3; ++i) {
+        const uint32_t mixed = (((rest * d.v[i]) >> 8) + ((a * c.v[i]) >> 8)) >> 8;
+        o.v[i] = c.v[3] == 0 ? d.v[i] : mixed;
+      }
       return;
     }
     const uint32_t e = (a * c.v[3]) >> 16;
@@ -196,9 +225,9 @@ void MixFlatRow(const DabJob& j, int32_t r, const RowCoverage& s, Kernel kernel)
   uint32_t lastA = 0;  // a = 0 never reaches the memo
   uint64_t lastD = 0, lastO = 0;
   Px o{};
-  for (int32_t i = j.colBegin; i < j.colEnd; ++i) {
+  for (int32_t n = 0; n < s.count; ++n) {
+    const int32_t i = s.painted[n];
     const uint32_t a = s.a[i];
-    if (a == 0) continue;
     uint16_t* p = row + int64_t(i) * 4;
     uint64_t dw;
     std::memcpy(&dw, p, 8);
@@ -221,9 +250,9 @@ void MixRow(const DabJob& j, int32_t r, const RowCoverage& s, Kernel kernel) {
   PaintColour paint{j, nullptr, nullptr};
   if (j.variation.colorVary > 0) paint.colorAt = j.variation.colorTable + j.colorStart[r];
   if (j.variation.lumVary > 0) paint.lumAt = j.variation.lumTable + j.lumStart[r];
-  for (int32_t i = j.colBegin; i < j.colEnd; ++i) {
+  for (int32_t n = 0; n < s.count; ++n) {
+    const int32_t i = s.painted[n];
     uint32_t a = s.a[i];
-    if (a == 0) continue;
     const Px c = paint.Next(s.pos[i], a);
     const bool on = rowOn && i >= j.onColBegin && i < j.onColEnd;
     uint16_t* p = on ? row + (int64_t(j.x0) + i) * 4 : nullptr;
