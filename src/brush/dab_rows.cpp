@@ -15,6 +15,7 @@ struct RowCoverage {
   int32_t pos[kScaleMapSize];
   int32_t painted[kScaleMapSize];
   int32_t count = 0;
+  bool listPainted = false;  // flat rows branch on a instead (hard tips predict well)
 };
 
 // The loops below select rather than branch: grit and mask values change from
@@ -79,7 +80,7 @@ void CoverRow(const DabJob& j, int32_t r, RowCoverage& s) {
   }
   if (sc.solid)
     for (int32_t i = b; i < e; ++i) s.a[i] = s.a[i] != 0 ? 65535 : 0;
-  ListPainted(b, e, s);
+  if (s.listPainted) ListPainted(b, e, s);
 }
 
 // The paint colour of one pixel (step 6), taking the next variation bytes.
@@ -225,9 +226,9 @@ void MixFlatRow(const DabJob& j, int32_t r, const RowCoverage& s, Kernel kernel)
   uint32_t lastA = 0;  // a = 0 never reaches the memo
   uint64_t lastD = 0, lastO = 0;
   Px o{};
-  for (int32_t n = 0; n < s.count; ++n) {
-    const int32_t i = s.painted[n];
+  for (int32_t i = j.colBegin; i < j.colEnd; ++i) {
     const uint32_t a = s.a[i];
+    if (a == 0) continue;
     uint16_t* p = row + int64_t(i) * 4;
     uint64_t dw;
     std::memcpy(&dw, p, 8);
@@ -282,9 +283,13 @@ constexpr RowFn kRows[2][3] = {{Row<Kernel, false, Write::kPlain>, Row<Kernel, f
                                {Row<Kernel, true, Write::kPlain>, Row<Kernel, true, Write::kCap>,
                                 Row<Kernel, true, Write::kGeneral>}};
 
+bool IsFlat(const DabJob& j) {
+  return j.blend == nullptr && !j.variation.Any() && j.colBegin == j.onColBegin &&
+         j.colEnd == j.onColEnd;
+}
+
 RowFn SelectRow(const DabJob& j) {
-  const bool flat = j.blend == nullptr && !j.variation.Any() && j.colBegin == j.onColBegin &&
-                    j.colEnd == j.onColEnd;
+  const bool flat = IsFlat(j);
   const bool unlocked =
       !j.eraseOn && !j.lockColor && j.alphaWritable && !j.lockBlob && j.alphaLevel <= 0;
   const bool capped = !j.maskScalesCoverage && j.mask != nullptr;
@@ -310,6 +315,7 @@ void PrefetchRow(const DabJob& j, int32_t r) {
 void PaintDabRows(const DabJob& j, int32_t r0, int32_t r1) {
   const RowFn mixRow = SelectRow(j);
   RowCoverage s;
+  s.listPainted = !IsFlat(j);
   // About kPrefetchLines cache lines in flight: a few rows ahead for narrow
   // dabs, the next row for wide ones.
   const int32_t lines = std::max(1, (j.onColEnd - j.onColBegin) / 8);
