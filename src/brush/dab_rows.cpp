@@ -8,10 +8,26 @@ namespace crv::brush {
 namespace {
 
 // One row's coverage: a[i] = 0 skips dab column i; pos[i] = ty * W + tx.
+// painted[0..count-1] lists the columns with a != 0 in order, so the mix
+// loops carry no branch on the (grit-speckled) coverage.
 struct RowCoverage {
   uint32_t a[kScaleMapSize];
   int32_t pos[kScaleMapSize];
+  int32_t painted[kScaleMapSize];
+  int32_t count = 0;
+  bool listPainted = false;  // flat rows branch on a instead (hard tips predict well)
 };
+
+// The loops below select rather than branch: grit and mask values change from
+// pixel to pixel, and a select lets the compiler vectorise.
+void ListPainted(int32_t b, int32_t e, RowCoverage& s) {
+  int32_t n = 0;
+  for (int32_t i = b; i < e; ++i) {
+    s.painted[n] = i;
+    n += s.a[i] != 0;
+  }
+  s.count = n;
+}
 
 // Coverage of dab row r over columns colBegin..colEnd-1, one screen per loop:
 // tip position, grit test and tip value, opacity, texture and mask (on the
@@ -36,7 +52,10 @@ void CoverRow(const DabJob& j, int32_t r, RowCoverage& s) {
     }
     if (sc.grit != nullptr) {
       const uint32_t limit = uint32_t(std::clamp(sc.densityLimit, -1, 255) + 1);
-      for (int32_t i = b; i < e; ++i) s.a[i] = sc.grit[s.pos[i]] < limit ? sc.tip[s.pos[i]] : 0;
+      for (int32_t i = b; i < e; ++i) {
+        const uint32_t keep = 0u - uint32_t(sc.grit[s.pos[i]] < limit);  // all ones or 0
+        s.a[i] = sc.tip[s.pos[i]] & keep;
+      }
     } else {
       for (int32_t i = b; i < e; ++i) s.a[i] = sc.tip[s.pos[i]];
     }
@@ -49,19 +68,19 @@ void CoverRow(const DabJob& j, int32_t r, RowCoverage& s) {
     const int32_t ob = std::max(b, j.onColBegin), oe = std::min(e, j.onColEnd);
     if (j.texture != nullptr) {
       const uint8_t* t = j.texture + rowAt;
-      for (int32_t i = ob; i < oe; ++i)
-        if (t[i] < 255) s.a[i] = (t[i] * s.a[i]) >> 8;
+      for (int32_t i = ob; i < oe; ++i) s.a[i] = t[i] < 255 ? (t[i] * s.a[i]) >> 8 : s.a[i];
     }
     if (j.mask != nullptr) {
       const uint16_t* m = j.mask + rowAt;
       // Otherwise the mask caps the written alpha (read by the mix).
       if (j.maskScalesCoverage)
         for (int32_t i = ob; i < oe; ++i)
-          if (m[i] < 65535) s.a[i] = (m[i] * s.a[i]) >> 16;
+          s.a[i] = m[i] < 65535 ? (uint32_t(m[i]) * s.a[i]) >> 16 : s.a[i];
     }
   }
   if (sc.solid)
     for (int32_t i = b; i < e; ++i) s.a[i] = s.a[i] != 0 ? 65535 : 0;
+  if (s.listPainted) ListPainted(b, e, s);
 }
 
 // The paint colour of one pixel (step 6), taking the next variation bytes.
@@ -114,8 +133,19 @@ inline uint32_t DivideExact(uint32_t n, uint32_t d, double reciprocal) {
 struct FastNormal {
   explicit FastNormal(MixKernel) {}
   void operator()(const MixContext& k, uint32_t a, const Px& c, Px& d, Px& o) const {
-    if (d.v[3] == 0 || k.blending || k.eraseOn) {
+    if (d.v[3] == 0 || k.eraseOn) {
       mix::Normal(k, a, c, d, o);
+      return;
+    }
+    if (k.blending) {
+      // A = ((65536 - a) dA >> 8 + a cA >> 8) >> 8, colours alike (d's colour
+      // where the paint is transparent).
+      const uint32_t rest = 65536 - a;
+      o.v[3] = (((rest * d.v[3]) >> 8) + ((a * c.v[3]) >> 8)) >> 8;
+      for (int i = 0; i < 3; ++i) {
+        const uint32_t mixed = (((rest * d.v[i]) >> 8) + ((a * c.v[i]) >> 8)) >> 8;
+        o.v[i] = c.v[3] == 0 ? d.v[i] : mixed;
+      }
       return;
     }
     const uint32_t e = (a * c.v[3]) >> 16;
@@ -221,9 +251,9 @@ void MixRow(const DabJob& j, int32_t r, const RowCoverage& s, Kernel kernel) {
   PaintColour paint{j, nullptr, nullptr};
   if (j.variation.colorVary > 0) paint.colorAt = j.variation.colorTable + j.colorStart[r];
   if (j.variation.lumVary > 0) paint.lumAt = j.variation.lumTable + j.lumStart[r];
-  for (int32_t i = j.colBegin; i < j.colEnd; ++i) {
+  for (int32_t n = 0; n < s.count; ++n) {
+    const int32_t i = s.painted[n];
     uint32_t a = s.a[i];
-    if (a == 0) continue;
     const Px c = paint.Next(s.pos[i], a);
     const bool on = rowOn && i >= j.onColBegin && i < j.onColEnd;
     uint16_t* p = on ? row + (int64_t(j.x0) + i) * 4 : nullptr;
@@ -253,9 +283,13 @@ constexpr RowFn kRows[2][3] = {{Row<Kernel, false, Write::kPlain>, Row<Kernel, f
                                {Row<Kernel, true, Write::kPlain>, Row<Kernel, true, Write::kCap>,
                                 Row<Kernel, true, Write::kGeneral>}};
 
+bool IsFlat(const DabJob& j) {
+  return j.blend == nullptr && !j.variation.Any() && j.colBegin == j.onColBegin &&
+         j.colEnd == j.onColEnd;
+}
+
 RowFn SelectRow(const DabJob& j) {
-  const bool flat = j.blend == nullptr && !j.variation.Any() && j.colBegin == j.onColBegin &&
-                    j.colEnd == j.onColEnd;
+  const bool flat = IsFlat(j);
   const bool unlocked =
       !j.eraseOn && !j.lockColor && j.alphaWritable && !j.lockBlob && j.alphaLevel <= 0;
   const bool capped = !j.maskScalesCoverage && j.mask != nullptr;
@@ -281,6 +315,7 @@ void PrefetchRow(const DabJob& j, int32_t r) {
 void PaintDabRows(const DabJob& j, int32_t r0, int32_t r1) {
   const RowFn mixRow = SelectRow(j);
   RowCoverage s;
+  s.listPainted = !IsFlat(j);
   // About kPrefetchLines cache lines in flight: a few rows ahead for narrow
   // dabs, the next row for wide ones.
   const int32_t lines = std::max(1, (j.onColEnd - j.onColBegin) / 8);

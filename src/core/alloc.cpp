@@ -1,5 +1,7 @@
 #include "core/alloc.h"
 
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -13,6 +15,22 @@
 namespace crv::core {
 namespace {
 
+// Page-sized buffers (layers, masks, blend buffers) are read a few pixels from
+// each of many rows a whole page row apart: with 4 KB pages every row is its
+// own TLB entry. Blocks of kHugeFrom bytes or more start on a 2 MB boundary
+// and ask for transparent huge pages (a hint; without them nothing changes).
+constexpr size_t kHugePage = size_t(2) << 20;
+constexpr size_t kHugeFrom = size_t(4) << 20;
+
+void* HeapAlloc(size_t bytes) noexcept {
+  if (bytes < kHugeFrom) return std::malloc(bytes == 0 ? 1 : bytes);
+  if (bytes > std::numeric_limits<size_t>::max() - kHugePage) return nullptr;
+  const size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+  void* p = std::aligned_alloc(kHugePage, rounded);
+  if (p != nullptr) madvise(p, rounded, MADV_HUGEPAGE);
+  return p;
+}
+
 // One attempt; a failure of any kind (null or an exception) counts as null.
 void* TryAlloc(size_t bytes) noexcept {
   try {
@@ -21,7 +39,7 @@ void* TryAlloc(size_t bytes) noexcept {
   } catch (...) {
     return nullptr;
   }
-  return std::malloc(bytes == 0 ? 1 : bytes);
+  return HeapAlloc(bytes);
 }
 
 // Gives history back until the block is had or a round frees nothing.

@@ -54,44 +54,41 @@ void RowPool::EnsureWorkers() {
   for (int32_t i = 0; i < want; ++i) workers_.emplace_back([this] { WorkerLoop(); });
 }
 
-// Claims bands until none are left. Runs on workers and on the caller.
-void RowPool::RunBands() {
+// Claims bands until none are left. Runs on workers and on the caller; the
+// claim is one atomic add, so threads never queue on the mutex for rows.
+void RowPool::RunBands(Job& job) {
   for (;;) {
-    int32_t begin;
-    {
-      std::lock_guard lock(mutex_);
-      if (body_ == nullptr || nextRow_ >= rows_) return;
-      begin = nextRow_;
-      nextRow_ = std::min(rows_, nextRow_ + band_);
-      ++busy_;
-    }
+    const int64_t begin = job.nextRow.fetch_add(job.band, std::memory_order_relaxed);
+    if (begin >= job.rows) return;
+    const int32_t b = int32_t(begin), e = int32_t(std::min<int64_t>(job.rows, begin + job.band));
     tInsideJob = true;
-    std::exception_ptr failure;
     try {
-      (*body_)(begin, std::min(rows_, begin + band_));
+      (*job.body)(b, e);
     } catch (...) {
-      failure = std::current_exception();
+      tInsideJob = false;
+      std::lock_guard lock(mutex_);
+      if (!job.error) job.error = std::current_exception();
+      job.nextRow.store(job.rows, std::memory_order_relaxed);  // no further bands start
+      return;
     }
     tInsideJob = false;
-    std::lock_guard lock(mutex_);
-    if (failure) {
-      if (!error_) error_ = failure;
-      nextRow_ = rows_;  // the job has failed: no further bands start
-    }
-    if (--busy_ == 0 && nextRow_ >= rows_) done_.notify_all();
   }
 }
 
 void RowPool::WorkerLoop() {
   uint64_t seen = 0;
+  std::unique_lock lock(mutex_);
   for (;;) {
-    {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-      if (stopping_) return;
-      seen = generation_;
-    }
-    RunBands();
+    wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+    if (stopping_) return;
+    seen = generation_;
+    Job* job = job_;
+    if (job == nullptr) continue;  // woken after that job was finished
+    ++job->attached;
+    lock.unlock();
+    RunBands(*job);
+    lock.lock();
+    if (--job->attached == 0) done_.notify_one();
   }
 }
 
@@ -105,23 +102,27 @@ void RowPool::ForRows(int32_t rows, int32_t minRows, const RowRange& body) {
   }
   EnsureWorkers();
   // About four bands per thread balances uneven rows without much overhead.
-  int32_t band = std::max(minRows, (rows + threads * 4 - 1) / (threads * 4));
+  const int32_t band = std::max(minRows, (rows + threads * 4 - 1) / (threads * 4));
+  const int32_t bands = (rows + band - 1) / band;
+  Job job;
+  job.body = &body;
+  job.rows = rows;
+  job.band = band;
   {
     std::lock_guard lock(mutex_);
-    body_ = &body;
-    rows_ = rows;
-    band_ = band;
-    nextRow_ = 0;
-    busy_ = 0;
+    job_ = &job;
     ++generation_;
   }
-  wake_.notify_all();
-  RunBands();
+  // Only as many workers as there are bands beyond the caller's first.
+  const int32_t wake = std::min<int32_t>(int32_t(workers_.size()), bands - 1);
+  for (int32_t i = 0; i < wake; ++i) wake_.notify_one();
+  RunBands(job);
+  // Every band is claimed; wait for the workers still painting theirs.
   std::unique_lock lock(mutex_);
-  done_.wait(lock, [&] { return nextRow_ >= rows_ && busy_ == 0; });
-  body_ = nullptr;
+  job_ = nullptr;
+  done_.wait(lock, [&] { return job.attached == 0; });
   // A band that threw ends the job; the caller sees the first failure.
-  if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+  if (job.error) std::rethrow_exception(job.error);
 }
 
 void ParallelRows(int32_t rows, int32_t minRows, const RowPool::RowRange& body) {

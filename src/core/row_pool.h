@@ -3,6 +3,7 @@
 // done. Nested calls from inside a job run serially on the calling thread.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -32,8 +33,19 @@ class RowPool {
  private:
   void EnsureWorkers();
   void StopWorkers();
+  // One job in flight, on the caller's stack; workers attach to it under
+  // the mutex and the caller returns once none is attached.
+  struct Job {
+    const RowRange* body = nullptr;
+    int64_t rows = 0;
+    int32_t band = 1;
+    std::atomic<int64_t> nextRow{0};
+    int32_t attached = 0;  // workers inside RunBands (under mutex_)
+    std::exception_ptr error;
+  };
+
   void WorkerLoop();
-  void RunBands();
+  void RunBands(Job& job);
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
@@ -42,14 +54,7 @@ class RowPool {
   int32_t requested_ = 0;  // 0 = default (hardware threads)
   bool stopping_ = false;
   uint64_t generation_ = 0;
-
-  // The job in flight.
-  const RowRange* body_ = nullptr;
-  int32_t rows_ = 0;
-  int32_t band_ = 1;
-  int32_t nextRow_ = 0;
-  int32_t busy_ = 0;
-  std::exception_ptr error_;
+  Job* job_ = nullptr;  // the job workers may still attach to
 };
 
 // Runs body over the rows on the engine's pool (serially when rows are few).

@@ -430,13 +430,16 @@ TEST_F(Dab, TallSquaresRunOnThePool) {
 }
 
 // The fast normal kernel and the reference kernel paint the same bits, and the
-// pool paints what one thread paints, over soft dabs with per-pixel variation
+// pool paints what one thread paints, over soft dabs with per-pixel variation,
+// and over grit dabs blending (with remix) from a buffer picked off the layer,
 // on a random opaque-to-transparent layer.
 TEST_F(Dab, FastPathsAndThreadsPaintTheSameBits) {
   std::vector<uint16_t> page(size_t(kW) * kH * 4);
   uint32_t s = 99;
   for (auto& v : page) v = uint16_t((s = s * 1103515245u + 12345u) >> 16);
-  auto paint = [&](bool fast, int threads, bool variation) {
+  enum Brush { kSoft, kVaried, kGritBlend };
+  auto paint = [&](bool fast, int threads, Brush brush) {
+    const bool variation = brush == kVaried;
     crv::brush::SetDabFastPaths(fast);
     CRV_SetThreadCount(threads);
     CRV_SetRandomSeed(5);
@@ -444,18 +447,27 @@ TEST_F(Dab, FastPathsAndThreadsPaintTheSameBits) {
     CRV_SetSize(44);
     CRV_SetPixColorVary(variation ? 9 : 0);  // before SetTool, which reseeds
     CRV_SetPixLumVary(variation ? 40 : 0);
-    CRV_SetTool(1.0f, 0, 0, 0, 200, 30, 8, 0, 0, 0, 0, 0, 0, "", "", 0);
+    if (brush == kGritBlend) {
+      // Cells of 3, blending at strength 128 with remix, from a buffer filled
+      // (the remix of the last run is overwritten) and then picked up.
+      CRV_SetTool(1.0f, 3, 128, 200, 200, 30, 8, 128, 0, 1, 0, 0, 0, "", "", 0);
+      CRV_SetDensity(160);
+      CRV_FillBlendBuffer(0, 0, 0x50, 0x20);
+      CRV_CopyBlendBufferSurface(30, 30, 44, 0);
+    } else {
+      CRV_SetTool(1.0f, 0, 0, 0, 200, 30, 8, 0, 0, 0, 0, 0, 0, "", "", 0);
+    }
     for (int i = 0; i < 12; ++i)
       CRV_DrawDabGrit(5 + i * 5, 40 - i * 3, 0x4000 + i * 0x1000, 0x9900, 0x2200);
     std::vector<uint16_t> out(page.size());
     CRV_GetLayerData(out.data(), 2);
     return out;
   };
-  for (bool variation : {false, true}) {
-    const auto reference = paint(false, 1, variation);
+  for (Brush brush : {kSoft, kVaried, kGritBlend}) {
+    const auto reference = paint(false, 1, brush);
     EXPECT_NE(reference, page);
-    EXPECT_EQ(paint(true, 1, variation), reference) << variation;
-    EXPECT_EQ(paint(true, 4, variation), reference) << variation;
+    EXPECT_EQ(paint(true, 1, brush), reference) << brush;
+    EXPECT_EQ(paint(true, 4, brush), reference) << brush;
   }
 }
 
