@@ -33,6 +33,9 @@ uint64_t Fnv(uint64_t h, const uint16_t* p, size_t n) {
 }
 
 void StartPage() {
+  // Tool and mix settings outlive pages; the stream starts from their initial values.
+  Engine().brush.tool = crv::brush::ToolSettings{};
+  Engine().compositing = crv::compositing::CompositingState{};
   CRV_SetRandomSeed(20261222);
   CRV_CreateImage(nullptr, kW, kH, kBrush, 0);
   for (int slot : {1, 2, 3}) CRV_CreateLayer(slot, kW, kH);

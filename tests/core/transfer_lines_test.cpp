@@ -53,6 +53,7 @@ TEST_F(Lines, CompressedLayerRoundTrip) {
   EXPECT_EQ(raw, want);
 
   ASSERT_EQ(CRV_CreateLayer(5, W, H), 1);
+  CRV_SetLayerOptions(5, 1, 0, 100, "Normal");  // slot options outlive pages: no alpha lock
   CRV_LoadRGBA32LayerCompressed(block.data(), 0, n, 5);
   EXPECT_EQ(Get(17, 9, 5), (Px64{17 << 8, 9 << 8, 0x4000, 26 << 8}));
 
