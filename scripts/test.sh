@@ -13,3 +13,8 @@ jobs=$(nproc)
 cmake --preset "$preset" -G Ninja
 cmake --build --preset "$preset" -j "$jobs"
 ctest --preset "$preset" -j "$jobs"
+# Once more in one process: a test that leans on settings another test left
+# behind fails here, where ctest's one-process-per-test would hide it.
+bindir=build
+[ "$preset" = "asan" ] && bindir=build-asan
+"$bindir/tests/corvane_tests" --gtest_brief=1
