@@ -65,7 +65,9 @@ inline V2 Sqrt(V2 a) { return _mm_sqrt_pd(a.v); }
 // R = S + D (1 - sa)
 struct NORMAL {
   template <class T>
-  static T Channel(T S, T D, T sa, T da) { return S + D * (1 - sa); }
+  static T Channel(T S, T D, T sa, T da) {
+    return S + D * (1 - sa);
+  }
 };
 using REFLECT = NORMAL;
 using GLOW = NORMAL;
@@ -82,7 +84,9 @@ struct MULTIPLY {
 // R = S + D - S D
 struct SCREEN {
   template <class T>
-  static T Channel(T S, T D, T sa, T da) { return S + D - S * D; }
+  static T Channel(T S, T D, T sa, T da) {
+    return S + D - S * D;
+  }
 };
 
 // R = D + S (1 - da) when D sa <= S da, else S + D (1 - sa)
@@ -197,14 +201,18 @@ struct BURN {
 // R = S + D; ra = sa + da
 struct ADD {
   template <class T>
-  static T Channel(T S, T D, T sa, T da) { return S + D; }
+  static T Channel(T S, T D, T sa, T da) {
+    return S + D;
+  }
   static double Alpha(double sa, double da) { return sa + da; }
 };
 
 // R = S + D - sa da; ra = sa + da
 struct SUBTRACT {
   template <class T>
-  static T Channel(T S, T D, T sa, T da) { return S + D - sa * da; }
+  static T Channel(T S, T D, T sa, T da) {
+    return S + D - sa * da;
+  }
   static double Alpha(double sa, double da) { return sa + da; }
 };
 
@@ -221,30 +229,42 @@ inline void ColourShift(const BlendInput& in, double k, double R[3]) {
 }
 // k = 1
 struct COLOR : KeepsAlpha {
-  static void Pixel(const BlendInput& in, double R[3]) { ColourShift(in, 1.0, R); }
+  [[gnu::always_inline]] static void Pixel(const BlendInput& in, double R[3]) {
+    ColourShift(in, 1.0, R);
+  }
 };
 // k = 1.75
 struct HARD_COLOR : KeepsAlpha {
-  static void Pixel(const BlendInput& in, double R[3]) { ColourShift(in, 1.75, R); }
+  [[gnu::always_inline]] static void Pixel(const BlendInput& in, double R[3]) {
+    ColourShift(in, 1.75, R);
+  }
 };
 
 // HSL of the straight source, RGBToHSLf((r, g, b) / 65280), and of the premultiplied destination.
 struct Hsl {
   float h, s, l;
 };
-inline Hsl SourceHsl(const BlendInput& in) {
+[[gnu::always_inline]] inline Hsl SourceHsl(const BlendInput& in) {
   Hsl o;
+#if defined(__SSE2__)
+  // The three c / 65280 in the lanes of one division (16-bit values convert exactly).
+  alignas(16) float c[4];
+  const __m128i v = _mm_set_epi32(0, int32_t(in.src[2]), int32_t(in.src[1]), int32_t(in.src[0]));
+  _mm_store_ps(c, _mm_div_ps(_mm_cvtepi32_ps(v), _mm_set1_ps(65280.0f)));
+  core::RGBToHSLf(c[0], c[1], c[2], o.h, o.s, o.l);
+#else
   core::RGBToHSLf(float(in.src[0]) / 65280.0f, float(in.src[1]) / 65280.0f,
                   float(in.src[2]) / 65280.0f, o.h, o.s, o.l);
+#endif
   return o;
 }
-inline Hsl DestHsl(const BlendInput& in) {
+[[gnu::always_inline]] inline Hsl DestHsl(const BlendInput& in) {
   Hsl o;
   core::RGBToHSLf(float(in.D[0]), float(in.D[1]), float(in.D[2]), o.h, o.s, o.l);
   return o;
 }
 // R = D (1 - sa) + N sa with N = HSLToRGBf(h, s, l)
-inline void MixHsl(const BlendInput& in, Hsl n, double R[3]) {
+[[gnu::always_inline]] inline void MixHsl(const BlendInput& in, Hsl n, double R[3]) {
   float N[3];
   core::HSLToRGBf(n.h, n.s, n.l, N[0], N[1], N[2]);
   CRV_EACH_CHANNEL
@@ -253,7 +273,7 @@ inline void MixHsl(const BlendInput& in, Hsl n, double R[3]) {
 
 // N from (H, S of source; L = (3 D_R + 4 D_G + D_B) / 8)
 struct COLORIZE : KeepsAlpha {
-  static void Pixel(const BlendInput& in, double R[3]) {
+  [[gnu::always_inline]] static void Pixel(const BlendInput& in, double R[3]) {
     Hsl s = SourceHsl(in);
     s.l = float((3 * in.D[0] + 4 * in.D[1] + in.D[2]) / 8);
     MixHsl(in, s, R);
@@ -261,28 +281,28 @@ struct COLORIZE : KeepsAlpha {
 };
 // N from (H of source; S, L of destination)
 struct HSL_HUE : KeepsAlpha {
-  static void Pixel(const BlendInput& in, double R[3]) {
+  [[gnu::always_inline]] static void Pixel(const BlendInput& in, double R[3]) {
     Hsl s = SourceHsl(in), d = DestHsl(in);
     MixHsl(in, {s.h, d.s, d.l}, R);
   }
 };
 // N from (H of destination; S of source; L of destination)
 struct HSL_SAT : KeepsAlpha {
-  static void Pixel(const BlendInput& in, double R[3]) {
+  [[gnu::always_inline]] static void Pixel(const BlendInput& in, double R[3]) {
     Hsl s = SourceHsl(in), d = DestHsl(in);
     MixHsl(in, {d.h, s.s, d.l}, R);
   }
 };
 // N from (H, S of destination; L of source)
 struct HSL_LUM : KeepsAlpha {
-  static void Pixel(const BlendInput& in, double R[3]) {
+  [[gnu::always_inline]] static void Pixel(const BlendInput& in, double R[3]) {
     Hsl s = SourceHsl(in), d = DestHsl(in);
     MixHsl(in, {d.h, d.s, s.l}, R);
   }
 };
 // N from (H, S of source; L of destination)
 struct HSL_COLOR : KeepsAlpha {
-  static void Pixel(const BlendInput& in, double R[3]) {
+  [[gnu::always_inline]] static void Pixel(const BlendInput& in, double R[3]) {
     Hsl s = SourceHsl(in), d = DestHsl(in);
     MixHsl(in, {s.h, s.s, d.l}, R);
   }
@@ -291,7 +311,7 @@ struct HSL_COLOR : KeepsAlpha {
 // E = D / da, ls = (r + g + b) * 5.106209150326797e-06,
 // l1 = (E_R + E_G + E_B) * 0.33333334 + (ls - 0.5) sa: R = E + 1.75 sa (l1 - 0.5)
 struct TEXTURIZE : KeepsAlpha {
-  static void Pixel(const BlendInput& in, double R[3]) {
+  [[gnu::always_inline]] static void Pixel(const BlendInput& in, double R[3]) {
     double E[3] = {in.D[0] / in.da, in.D[1] / in.da, in.D[2] / in.da};
     double ls = double(in.src[0] + in.src[1] + in.src[2]) * kSourceMeanScale;
     double l1 = (E[0] + E[1] + E[2]) * kThird + (ls - 0.5) * in.sa;
@@ -301,7 +321,7 @@ struct TEXTURIZE : KeepsAlpha {
 };
 // R = E + 1.75 sa (ls - 0.5)
 struct TEXTURIZE2 : KeepsAlpha {
-  static void Pixel(const BlendInput& in, double R[3]) {
+  [[gnu::always_inline]] static void Pixel(const BlendInput& in, double R[3]) {
     double ls = double(in.src[0] + in.src[1] + in.src[2]) * kSourceMeanScale;
     CRV_EACH_CHANNEL
     for (int c = 0; c < 3; ++c) R[c] = in.D[c] / in.da + 1.75 * in.sa * (ls - 0.5);
@@ -310,7 +330,7 @@ struct TEXTURIZE2 : KeepsAlpha {
 // R = D; ra = da: the destination stays as it is (the layer feeds the page texture).
 struct TEXTURIZE3 : KeepsAlpha {
   static constexpr bool kKeepsDestination = true;
-  static void Pixel(const BlendInput& in, double R[3]) {
+  [[gnu::always_inline]] static void Pixel(const BlendInput& in, double R[3]) {
     CRV_EACH_CHANNEL
     for (int c = 0; c < 3; ++c) R[c] = in.D[c];
   }
@@ -358,7 +378,9 @@ constexpr bool kKeepsDestination = requires {
 
 #if defined(__SSE2__)
 template <class K>
-constexpr bool kPaired = requires { K::Channel(V2(0.0), V2(0.0), V2(0.0), V2(0.0)); };
+constexpr bool kPaired = requires {
+  K::Channel(V2(0.0), V2(0.0), V2(0.0), V2(0.0));
+};
 #else
 template <class K>
 constexpr bool kPaired = false;
@@ -369,8 +391,7 @@ template <class K>
 [[gnu::always_inline]] inline void Blend(const BlendInput& in, double R[3], double& ra) {
   if constexpr (kPaired<K>) {
 #if defined(__SSE2__)
-    const V2 r01 = K::Channel(V2(_mm_loadu_pd(in.S)), V2(_mm_loadu_pd(in.D)), V2(in.sa),
-                              V2(in.da));
+    const V2 r01 = K::Channel(V2(_mm_loadu_pd(in.S)), V2(_mm_loadu_pd(in.D)), V2(in.sa), V2(in.da));
     _mm_storeu_pd(R, r01.v);
     R[2] = K::Channel(in.S[2], in.D[2], in.sa, in.da);
 #endif

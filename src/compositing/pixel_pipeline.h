@@ -65,31 +65,28 @@ CRV_PIXEL_INLINE void BlendAndStore(uint32_t px[4], const BlendInput& in) {
 }
 
 // Premultiplied inputs: S = c * sa / 65280, D = d * da / 65280; the alpha
-// fractions and the colours of full alphas come from the exact tables.
+// fractions come from the exact table. A full alpha is computed too
+// (c * 1 / 65280): one division costs less than three loads from a 512 KB
+// table at random colours.
 CRV_PIXEL_INLINE void Premultiply3(double out[3], uint32_t c0, uint32_t c1, uint32_t c2,
-                                   uint32_t alpha, double unit) {
-  if (alpha == kFullAlpha) {
-    out[0] = kUnits.colour[c0 & 0xFFFF], out[1] = kUnits.colour[c1 & 0xFFFF];
-    out[2] = kUnits.colour[c2 & 0xFFFF];
-  } else {
+                                   double unit) {
 #if defined(__SSE2__)
-    // Two lanes of the same c * unit / 65280, one division instruction.
-    const __m128d full = _mm_set1_pd(double(kFullColour));
-    const __m128d c01 = _mm_set_pd(double(c1), double(c0));
-    _mm_storeu_pd(out, _mm_div_pd(_mm_mul_pd(c01, _mm_set1_pd(unit)), full));
-    out[2] = Premultiply(c2, unit);
+  // Two lanes of the same c * unit / 65280, one division instruction.
+  const __m128d full = _mm_set1_pd(double(kFullColour));
+  const __m128d c01 = _mm_set_pd(double(c1), double(c0));
+  _mm_storeu_pd(out, _mm_div_pd(_mm_mul_pd(c01, _mm_set1_pd(unit)), full));
+  out[2] = Premultiply(c2, unit);
 #else
-    out[0] = Premultiply(c0, unit), out[1] = Premultiply(c1, unit), out[2] = Premultiply(c2, unit);
+  out[0] = Premultiply(c0, unit), out[1] = Premultiply(c1, unit), out[2] = Premultiply(c2, unit);
 #endif
-  }
 }
 CRV_PIXEL_INLINE BlendInput MakeBlendInput(const uint32_t px[4], uint32_t r, uint32_t g, uint32_t b,
                                            uint32_t a, uint32_t dA) {
   BlendInput in;
   in.sa = kUnits.alpha[a & 0xFFFF];
   in.da = kUnits.alpha[dA & 0xFFFF];
-  Premultiply3(in.S, r, g, b, a, in.sa);
-  Premultiply3(in.D, px[0], px[1], px[2], dA, in.da);
+  Premultiply3(in.S, r, g, b, in.sa);
+  Premultiply3(in.D, px[0], px[1], px[2], in.da);
   in.src[0] = r, in.src[1] = g, in.src[2] = b;
   return in;
 }

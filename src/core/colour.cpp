@@ -13,7 +13,6 @@ namespace {
 
 constexpr double kInv255 = 0.00392156862745098;
 constexpr double kSixth = 0.16666666666666666;
-constexpr float kSixthF = 0.16666667f;
 
 // trunc(v * 255), kept inside a byte so out-of-range inputs cannot overflow.
 uint8_t ToByte(double v) {
@@ -23,7 +22,7 @@ uint8_t ToByte(double v) {
   return static_cast<uint8_t>(t);
 }
 
-// The double twin of HueToChannelf, used by HSLToRGB.
+// The double twin of HueToChannelf (core/colour_hsl.h), used by HSLToRGB.
 double HueToChannel(double m1, double m2, double h) {
   if (h > 360.0)
     h -= 360.0;
@@ -134,41 +133,6 @@ void RGBToHSL(int32_t r, int32_t g, int32_t b, double& h, double& s, double& l) 
   h *= 360.0;
 }
 
-void RGBToHSLf(float r, float g, float b, float& h, float& s, float& l) {
-  float mx = std::max({r, g, b}), mn = std::min({r, g, b});
-  float d = mx - mn;
-  l = (mx + mn) / 2.0f;
-  if (d == 0.0f) {
-    h = 0.0f;
-    s = 0.0f;
-    return;
-  }
-  s = l < 0.5f ? d / (mx + mn) : d / (2.0f - mx - mn);
-  float dR = ((mx - r) * kSixthF + d / 2.0f) / d;
-  float dG = ((mx - g) * kSixthF + d / 2.0f) / d;
-  float dB = ((mx - b) * kSixthF + d / 2.0f) / d;
-  if (r == mx)
-    h = dB - dG;
-  else if (g == mx)
-    h = 1.0f / 3.0f + dR - dB;
-  else
-    h = 2.0f / 3.0f + dG - dR;
-  if (h < 0.0f) h += 1.0f;
-  if (h > 1.0f) h -= 1.0f;
-  h *= 360.0f;
-}
-
-float HueToChannelf(float m1, float m2, float h) {
-  if (h > 360.0f)
-    h -= 360.0f;
-  else if (h < 0.0f)
-    h += 360.0f;
-  if (h < 60.0f) return m1 + (m2 - m1) * h / 60.0f;
-  if (h < 180.0f) return m2;
-  if (h < 240.0f) return m1 + (m2 - m1) * (240.0f - h) / 60.0f;
-  return m1;
-}
-
 // m2 = L(1 + S) below L = 0.5, else L + S - SL; m1 = 2L - m2; channels at H + 120, H, H - 120.
 void HSLToRGB(double h, double s, double l, uint8_t& r, uint8_t& g, uint8_t& b) {
   if (s == 0.0) {
@@ -180,18 +144,6 @@ void HSLToRGB(double h, double s, double l, uint8_t& r, uint8_t& g, uint8_t& b) 
   r = ToByte(HueToChannel(m1, m2, h + 120.0));
   g = ToByte(HueToChannel(m1, m2, h));
   b = ToByte(HueToChannel(m1, m2, h - 120.0));
-}
-
-void HSLToRGBf(float h, float s, float l, float& r, float& g, float& b) {
-  if (s == 0.0f) {
-    r = g = b = l;
-    return;
-  }
-  float m2 = l < 0.5f ? l * (1.0f + s) : (l + s) - s * l;
-  float m1 = 2.0f * l - m2;
-  r = HueToChannelf(m1, m2, h + 120.0f);
-  g = HueToChannelf(m1, m2, h);
-  b = HueToChannelf(m1, m2, h - 120.0f);
 }
 
 void RGBToXYZ(int32_t r, int32_t g, int32_t b, double& x, double& y, double& z) {

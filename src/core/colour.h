@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "core/colour_hsl.h"
+
 namespace crv::core {
 
 // H in degrees 0..360 (-1 for grey), S and V in 0..1.
@@ -15,11 +17,8 @@ void HSVToRGB(double h, double s, double v, uint8_t& r, uint8_t& g, uint8_t& b);
 // H in degrees 0..360, S and L in 0..1.
 void RGBToHSL(int32_t r, int32_t g, int32_t b, double& h, double& s, double& l);
 void HSLToRGB(double h, double s, double l, uint8_t& r, uint8_t& g, uint8_t& b);
-// The same pair on 0..1 float channels.
-void RGBToHSLf(float r, float g, float b, float& h, float& s, float& l);
-void HSLToRGBf(float h, float s, float l, float& r, float& g, float& b);
-// One HSL channel from the two ramp ends m1, m2 at hue degrees.
-float HueToChannelf(float m1, float m2, float hue);
+// The same pair on 0..1 float channels (RGBToHSLf, HSLToRGBf, HueToChannelf)
+// is inline in core/colour_hsl.h.
 
 // sRGB with the D65 white; XYZ scaled so that white has Y = 100.
 void RGBToXYZ(int32_t r, int32_t g, int32_t b, double& x, double& y, double& z);

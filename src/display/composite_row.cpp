@@ -65,7 +65,7 @@ template <int32_t kMode>
   compositing::BlendInput in;
   in.sa = compositing::kUnits.alpha[a & 0xFFFF];
   in.da = acc.alpha;
-  compositing::Premultiply3(in.S, r, g, b, a, in.sa);
+  compositing::Premultiply3(in.S, r, g, b, in.sa);
   for (int c = 0; c < 3; ++c) in.D[c] = acc.colour[c] * in.da;
   in.src[0] = r, in.src[1] = g, in.src[2] = b;
   double R[3], ra;

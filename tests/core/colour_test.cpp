@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "core/engine_state.h"
@@ -130,6 +133,98 @@ TEST(ColourHSL, FloatPairAndHueChannel) {
   HSLToRGBf(77.0f, 0.0f, 0.3f, r, g, b);
   EXPECT_FLOAT_EQ(r, 0.3f);
   EXPECT_FLOAT_EQ(b, 0.3f);
+}
+
+// The float HSL pair is branch-free and runs its channels in SSE lanes; it must
+// equal this plain branching transcription bit for bit.
+namespace naive {
+void RGBToHSLf(float r, float g, float b, float& h, float& s, float& l) {
+  float mx = std::max({r, g, b}), mn = std::min({r, g, b});
+  float d = mx - mn;
+  l = (mx + mn) / 2.0f;
+  if (d == 0.0f) {
+    h = 0.0f;
+    s = 0.0f;
+    return;
+  }
+  s = l < 0.5f ? d / (mx + mn) : d / (2.0f - mx - mn);
+  float dR = ((mx - r) * 0.16666667f + d / 2.0f) / d;
+  float dG = ((mx - g) * 0.16666667f + d / 2.0f) / d;
+  float dB = ((mx - b) * 0.16666667f + d / 2.0f) / d;
+  if (r == mx)
+    h = dB - dG;
+  else if (g == mx)
+    h = 1.0f / 3.0f + dR - dB;
+  else
+    h = 2.0f / 3.0f + dG - dR;
+  if (h < 0.0f) h += 1.0f;
+  if (h > 1.0f) h -= 1.0f;
+  h *= 360.0f;
+}
+float HueToChannelf(float m1, float m2, float h) {
+  if (h > 360.0f)
+    h -= 360.0f;
+  else if (h < 0.0f)
+    h += 360.0f;
+  if (h < 60.0f) return m1 + (m2 - m1) * h / 60.0f;
+  if (h < 180.0f) return m2;
+  if (h < 240.0f) return m1 + (m2 - m1) * (240.0f - h) / 60.0f;
+  return m1;
+}
+void HSLToRGBf(float h, float s, float l, float& r, float& g, float& b) {
+  if (s == 0.0f) {
+    r = g = b = l;
+    return;
+  }
+  float m2 = l < 0.5f ? l * (1.0f + s) : (l + s) - s * l;
+  float m1 = 2.0f * l - m2;
+  r = HueToChannelf(m1, m2, h + 120.0f);
+  g = HueToChannelf(m1, m2, h);
+  b = HueToChannelf(m1, m2, h - 120.0f);
+}
+}  // namespace naive
+
+uint32_t Bits(float v) { return std::bit_cast<uint32_t>(v); }
+
+TEST(ColourHSL, FloatPairMatchesBranchingFormBitForBit) {
+  std::mt19937 rng(2024);
+  // Channels: the blend modes' inputs (c / 65280 and premultiplied products),
+  // ties between channels, and the ends.
+  const float edges[] = {0.0f, 1.0f, 0.5f, 65535.0f / 65280.0f, 1e-7f, 0.25f};
+  auto channel = [&]() -> float {
+    switch (rng() % 4) {
+      case 0:
+        return edges[rng() % 6];
+      case 1:
+        return float(rng() % 65536) / 65280.0f;
+      default:
+        return std::uniform_real_distribution<float>(0.0f, 1.01f)(rng);
+    }
+  };
+  for (int i = 0; i < 400000; ++i) {
+    float c[3] = {channel(), channel(), channel()};
+    if (i % 5 == 0) c[rng() % 3] = c[rng() % 3];  // equal maxima pick the first channel
+    float h, s, l, wh, ws, wl;
+    RGBToHSLf(c[0], c[1], c[2], h, s, l);
+    naive::RGBToHSLf(c[0], c[1], c[2], wh, ws, wl);
+    ASSERT_EQ(Bits(h), Bits(wh)) << c[0] << " " << c[1] << " " << c[2];
+    ASSERT_EQ(Bits(s), Bits(ws));
+    ASSERT_EQ(Bits(l), Bits(wl));
+
+    // Hues beyond one turn either way, saturations and lightnesses at the ends.
+    const float hue = std::uniform_real_distribution<float>(-500.0f, 900.0f)(rng);
+    const float hs[] = {wh, hue, 0.0f, 60.0f, 180.0f, 240.0f, 360.0f, -120.0f};
+    const float sat = i % 7 == 0 ? 0.0f : ws, lum = i % 3 == 0 ? 0.5f : wl;
+    for (float hh : hs) {
+      float r, g, b, wr, wg, wb;
+      HSLToRGBf(hh, sat, lum, r, g, b);
+      naive::HSLToRGBf(hh, sat, lum, wr, wg, wb);
+      ASSERT_EQ(Bits(r), Bits(wr)) << hh << " " << sat << " " << lum;
+      ASSERT_EQ(Bits(g), Bits(wg));
+      ASSERT_EQ(Bits(b), Bits(wb));
+      ASSERT_EQ(Bits(HueToChannelf(wl, ws, hh)), Bits(naive::HueToChannelf(wl, ws, hh)));
+    }
+  }
 }
 
 TEST(ColourXYZ, FromRGB) {
