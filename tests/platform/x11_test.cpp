@@ -173,8 +173,8 @@ TEST(X11ServerTest, WatcherAndExposeUnderXvfb) {
                         sizeof settings - 1, settings);
     std::free(atom);
     xcb_flush(c);
-    ASSERT_TRUE(WaitFor([&] { return changes.load() >= 1; }));
-    EXPECT_EQ(CRV_IsDisplayChanged(), 1);
+    // The watcher counts a notice before it raises the flag: wait on the flag itself.
+    ASSERT_TRUE(WaitFor([&] { return CRV_IsDisplayChanged() == 1; }));
     EXPECT_EQ(CRV_IsDisplayChanged(), 0);  // read and cleared
 
     // An unrelated root property is not a display change.
@@ -202,13 +202,17 @@ TEST(X11ServerTest, WatcherAndExposeUnderXvfb) {
     ASSERT_NE(off, nullptr);
     EXPECT_EQ(off->status, XCB_RANDR_SET_CONFIG_SUCCESS);
     std::free(off);
-    ASSERT_TRUE(WaitFor([&] { return changes.load() >= 2; }));
-    EXPECT_EQ(CRV_IsDisplayChanged(), 1);
+    ASSERT_TRUE(WaitFor([&] { return CRV_IsDisplayChanged() == 1; }));
+    EXPECT_GE(changes.load(), 2);
+    // One CRTC change may send several notices; let them land before the next step.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    CRV_IsDisplayChanged();
+    const int beforeResize = changes.load();
     xcb_generic_error_t* error =
         xcb_request_check(c, xcb_randr_set_screen_size_checked(c, screen->root, 320, 240, 85, 64));
     EXPECT_EQ(error, nullptr);
-    EXPECT_TRUE(WaitFor([&] { return changes.load() >= 3; }));
-    EXPECT_EQ(CRV_IsDisplayChanged(), 1);
+    EXPECT_TRUE(WaitFor([&] { return CRV_IsDisplayChanged() == 1; }));
+    EXPECT_GT(changes.load(), beforeResize);
     std::free(error);
   }  // the watcher's thread stops here
 
