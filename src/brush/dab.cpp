@@ -91,6 +91,29 @@ const uint8_t* GritReadPosition() {
   return pattern + (g.offset >= 0 && g.offset <= maxOffset ? g.offset : 0);
 }
 
+void ClampedScaleMap(int32_t size, int32_t tipSize, int32_t* map) {
+  const ToolSettings& t = B().tool;
+  for (int32_t i = 0; i < size; ++i) map[i] = std::clamp(t.scaleMap[i], 0, tipSize - 1);
+}
+
+TipRotation ToolRotation(int32_t tipSize) {
+  const ToolSettings& t = B().tool;
+  return {t.rotateMode == 1, t.rotateSin, t.rotateCos, tipSize / 2, tipSize};
+}
+
+DabScreens ToolScreens() {
+  const BrushState& b = B();
+  const ToolSettings& t = b.tool;
+  DabScreens screens;
+  screens.tip = b.tipBuffer;
+  screens.grit = GritReadPosition();
+  screens.densityLimit = t.densityLimit;
+  screens.scaleAlpha = t.alphaPercent < 100;
+  screens.alphaScale = uint32_t(std::clamp(t.alphaScale, 0, 128));
+  screens.solid = t.solidBrushMode != 0;
+  return screens;
+}
+
 void DrawDabGrit(int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue) {
   BrushState& b = B();
   ToolSettings& t = b.tool;
@@ -131,17 +154,11 @@ void DrawDabGrit(int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue)
   if (target != nullptr && j.size > 0) {
     const int32_t W = core.maxBrushSize;
     j.W = W, j.pageWidth = core.pageWidth, j.pageHeight = core.pageHeight;
-    // Stale map entries (a smaller tip since the scale was set) stay inside the tip.
     int32_t map[kScaleMapSize];
-    for (int32_t i = 0; i < j.size; ++i) map[i] = std::clamp(t.scaleMap[i], 0, tipSize - 1);
+    ClampedScaleMap(j.size, tipSize, map);
     j.map = map;
-    j.rotation = {t.rotateMode == 1, t.rotateSin, t.rotateCos, tipSize / 2, tipSize};
-    j.screens.tip = b.tipBuffer;
-    j.screens.grit = GritReadPosition();
-    j.screens.densityLimit = t.densityLimit;
-    j.screens.scaleAlpha = t.alphaPercent < 100;
-    j.screens.alphaScale = uint32_t(std::clamp(t.alphaScale, 0, 128));
-    j.screens.solid = t.solidBrushMode != 0;
+    j.rotation = ToolRotation(tipSize);
+    j.screens = ToolScreens();
     j.texture = b.texture;
     j.mask = maskState.maskEnabled ? maskState.mask : nullptr;
     j.blend = blending ? blend : nullptr;

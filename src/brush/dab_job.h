@@ -142,4 +142,11 @@ void ChangeGritPosition();
 // The grit read position when grit is on and the patterns exist, else null.
 const uint8_t* GritReadPosition();
 
+// What the layer dab and the mask dab read from the current tool alike.
+// The scale map gets size entries, each kept below tipSize (entries left from a
+// larger tip would read past it).
+void ClampedScaleMap(int32_t size, int32_t tipSize, int32_t* map);
+TipRotation ToolRotation(int32_t tipSize);
+DabScreens ToolScreens();
+
 }  // namespace crv::brush

@@ -105,15 +105,10 @@ void DrawDabGritMask(int32_t x, int32_t y) {
   if (d.plane != nullptr && d.col1 > d.col0 && d.row1 > d.row0) {
     const int32_t W = core.maxBrushSize;
     int32_t map[kScaleMapSize];
-    for (int32_t i = 0; i < size; ++i) map[i] = std::clamp(t.scaleMap[i], 0, tipSize - 1);
+    ClampedScaleMap(size, tipSize, map);
     d.map = map;
-    d.rotation = {t.rotateMode == 1, t.rotateSin, t.rotateCos, tipSize / 2, tipSize};
-    d.screens.tip = b.tipBuffer;
-    d.screens.grit = GritReadPosition();
-    d.screens.densityLimit = t.densityLimit;
-    d.screens.scaleAlpha = t.alphaPercent < 100;
-    d.screens.alphaScale = uint32_t(std::clamp(t.alphaScale, 0, 128));
-    d.screens.solid = t.solidBrushMode != 0;
+    d.rotation = ToolRotation(tipSize);
+    d.screens = ToolScreens();
     d.texture = b.texture;
     d.pageWidth = core.pageWidth, d.W = W, d.brushRowStride = core.brushRowStride;
     d.value = value;
