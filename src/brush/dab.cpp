@@ -182,6 +182,7 @@ void DrawDabGrit(int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue)
     j.mix.blending = blending;
     j.kernel = SelectMixKernel(j.mix.mixType);
     j.fastNormal = gFastPaths && j.kernel == SelectMixKernel(32);
+    j.blocks = gFastPaths;
     j.dst = target->pixels, j.dstStride = target->rowStride;
     j.eraseOn = t.eraseOn != 0;
     j.lockColor = t.lockColor != 0;

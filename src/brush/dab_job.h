@@ -121,6 +121,7 @@ struct DabJob {
   MixContext mix;
   MixKernel kernel = nullptr;
   bool fastNormal = false;
+  bool blocks = false;  // flat rows take runs of memo hits eight pixels at a time
   uint16_t* dst = nullptr;
   int32_t dstStride = 0;
   bool eraseOn = false;

@@ -2,6 +2,10 @@
 // x opacity x texture x mask), a second runs the dab's mix kernel over it.
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "brush/dab_job.h"
 
 namespace crv::brush {
@@ -172,6 +176,10 @@ inline uint64_t Pack(const Px& o) {
   return uint64_t(o.v[0]) | uint64_t(o.v[1]) << 16 | uint64_t(o.v[2]) << 32 |
          uint64_t(o.v[3]) << 48;
 }
+inline Px Unpack(uint64_t w) {
+  return {{uint32_t(w & 0xFFFF), uint32_t((w >> 16) & 0xFFFF), uint32_t((w >> 32) & 0xFFFF),
+           uint32_t(w >> 48)}};
+}
 
 enum class Write { kPlain, kCap, kGeneral };
 
@@ -215,30 +223,94 @@ inline void Store(const DabJob& j, uint16_t* p, const Px& o, uint64_t packed, ui
   }
 }
 
-// A flat dab (one paint colour, no pick-up, no variation) visits only pixels
-// on the page, and its result is a pure function of (a, d): runs of equal
-// coverage over equal pixels reuse the last result.
+// A flat dab (one paint colour, no pick-up, no variation) is a pure function
+// of (a, d): the last result is kept across the rows of a band, and runs of
+// equal coverage over equal pixels reuse it.
+struct FlatMemo {
+  uint32_t a = 0;  // a = 0 never reaches the memo
+  uint64_t d = 0, o = 0;
+};
+
 template <class Kernel, Write kWrite>
-void MixFlatRow(const DabJob& j, int32_t r, const RowCoverage& s, Kernel kernel) {
+inline void MixFlatPixel(const DabJob& j, uint32_t a, uint16_t* p, uint16_t cap, Kernel kernel,
+                         FlatMemo& m) {
+  uint64_t dw;
+  std::memcpy(&dw, p, 8);
+  if (a != m.a || dw != m.d) {
+    Px d = Load(p), o;
+    kernel(j.mix, a, {{j.colour[0], j.colour[1], j.colour[2], j.colour[3]}}, d, o);
+    m.a = a, m.d = dw, m.o = Pack(o);
+  }
+  Store<kWrite>(j, p, Unpack(m.o), m.o, uint32_t(dw >> 48), cap);
+}
+
+#if defined(__SSE2__)
+constexpr int32_t kBlock = 8;  // pixels: one cache line of the layer
+
+enum class Block { kMixed, kSkipped, kStored };
+
+// Eight pixels at once when none is painted, or when every one hits the memo
+// (all a equal its a, all destination words its d): the block then stores o,
+// its alpha capped per pixel as min(oA, cap).
+template <Write kWrite>
+inline Block StoreBlock(const uint32_t* a, uint16_t* p, const uint16_t* cap, const FlatMemo& m) {
+  const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+  const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 4));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i none = _mm_and_si128(_mm_cmpeq_epi32(a0, zero), _mm_cmpeq_epi32(a1, zero));
+  if (_mm_movemask_epi8(none) == 0xFFFF) return Block::kSkipped;
+  const __m128i ma = _mm_set1_epi32(int32_t(m.a)), md = _mm_set1_epi64x(int64_t(m.d));
+  __m128i d[4], hit = _mm_and_si128(_mm_cmpeq_epi32(a0, ma), _mm_cmpeq_epi32(a1, ma));
+  for (int k = 0; k < 4; ++k) {
+    d[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8 * k));
+    hit = _mm_and_si128(hit, _mm_cmpeq_epi32(d[k], md));  // both halves of each word
+  }
+  if (_mm_movemask_epi8(hit) != 0xFFFF) return Block::kMixed;
+  const __m128i o = _mm_set1_epi64x(int64_t(m.o));
+  if (kWrite == Write::kPlain) {
+    for (int k = 0; k < 4; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8 * k), o);
+    return Block::kStored;
+  }
+  // Unsigned 16-bit min through the signed one: flip the top bits. Colour
+  // lanes meet 0x7FFF (the signed maximum) and keep o; alpha lanes meet the cap.
+  const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
+  const __m128i of = _mm_xor_si128(o, flip);
+  const __m128i keepColour = _mm_set_epi16(int16_t(0x8000), 0x7FFF, 0x7FFF, 0x7FFF, int16_t(0x8000),
+                                           0x7FFF, 0x7FFF, 0x7FFF);
+  const __m128i c = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cap)), flip);
+  const __m128i c2[2] = {_mm_unpacklo_epi16(c, c), _mm_unpackhi_epi16(c, c)};
+  for (int k = 0; k < 4; ++k) {
+    const __m128i pair = k & 1 ? _mm_unpackhi_epi32(c2[k >> 1], c2[k >> 1])
+                               : _mm_unpacklo_epi32(c2[k >> 1], c2[k >> 1]);
+    const __m128i capped = _mm_min_epi16(of, _mm_max_epi16(pair, keepColour));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8 * k), _mm_xor_si128(capped, flip));
+  }
+  return Block::kStored;
+}
+#endif
+
+template <class Kernel, Write kWrite>
+void MixFlatRow(const DabJob& j, int32_t r, const RowCoverage& s, Kernel kernel, FlatMemo& m) {
   uint16_t* row = j.dst + int64_t(j.y0 + r) * j.dstStride + int64_t(j.x0) * 4;
   const uint16_t* cap = CapRow(j, r);
-  const Px c{{j.colour[0], j.colour[1], j.colour[2], j.colour[3]}};
-  uint32_t lastA = 0;  // a = 0 never reaches the memo
-  uint64_t lastD = 0, lastO = 0;
-  Px o{};
-  for (int32_t i = j.colBegin; i < j.colEnd; ++i) {
-    const uint32_t a = s.a[i];
-    if (a == 0) continue;
-    uint16_t* p = row + int64_t(i) * 4;
-    uint64_t dw;
-    std::memcpy(&dw, p, 8);
-    if (a != lastA || dw != lastD) {
-      Px d = Load(p);
-      kernel(j.mix, a, c, d, o);
-      lastA = a, lastD = dw, lastO = Pack(o);
+  int32_t i = j.colBegin;
+#if defined(__SSE2__)
+  if (kWrite != Write::kGeneral && j.blocks) {
+    for (; i + kBlock <= j.colEnd; i += kBlock) {
+      uint16_t* p = row + int64_t(i) * 4;
+      const uint16_t* c = cap != nullptr ? cap + i : nullptr;  // null: kPlain
+      if (StoreBlock<kWrite>(s.a + i, p, c, m) != Block::kMixed) continue;
+      for (int32_t k = 0; k < kBlock; ++k)
+        if (s.a[i + k] != 0)
+          MixFlatPixel<Kernel, kWrite>(j, s.a[i + k], p + 4 * k, c != nullptr ? c[k] : 65535,
+                                       kernel, m);
     }
-    Store<kWrite>(j, p, o, lastO, uint32_t(dw >> 48), cap != nullptr ? cap[i] : 65535);
   }
+#endif
+  for (; i < j.colEnd; ++i)
+    if (s.a[i] != 0)
+      MixFlatPixel<Kernel, kWrite>(j, s.a[i], row + int64_t(i) * 4, cap != nullptr ? cap[i] : 65535,
+                                   kernel, m);
 }
 
 // Any paint colour; pixels off the page are composited onto nothing for the
@@ -266,13 +338,13 @@ void MixRow(const DabJob& j, int32_t r, const RowCoverage& s, Kernel kernel) {
   }
 }
 
-using RowFn = void (*)(const DabJob&, int32_t, const RowCoverage&);
+using RowFn = void (*)(const DabJob&, int32_t, const RowCoverage&, FlatMemo&);
 
 template <class Kernel, bool kFlat, Write kWrite>
-void Row(const DabJob& j, int32_t r, const RowCoverage& s) {
+void Row(const DabJob& j, int32_t r, const RowCoverage& s, FlatMemo& m) {
   Kernel kernel{j.kernel};
   if (kFlat)
-    MixFlatRow<Kernel, kWrite>(j, r, s, kernel);
+    MixFlatRow<Kernel, kWrite>(j, r, s, kernel, m);
   else
     MixRow<Kernel, kWrite>(j, r, s, kernel);
 }
@@ -316,6 +388,7 @@ void PaintDabRows(const DabJob& j, int32_t r0, int32_t r1) {
   const RowFn mixRow = SelectRow(j);
   RowCoverage s;
   s.listPainted = !IsFlat(j);
+  FlatMemo memo;
   // About kPrefetchLines cache lines in flight: a few rows ahead for narrow
   // dabs, the next row for wide ones.
   const int32_t lines = std::max(1, (j.onColEnd - j.onColBegin) / 8);
@@ -324,7 +397,7 @@ void PaintDabRows(const DabJob& j, int32_t r0, int32_t r1) {
   for (int32_t r = r0; r < r1; ++r) {
     if (r + ahead < r1) PrefetchRow(j, r + ahead);
     CoverRow(j, r, s);
-    mixRow(j, r, s);
+    mixRow(j, r, s, memo);
   }
 }
 
