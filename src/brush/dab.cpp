@@ -137,6 +137,17 @@ void DrawDabGrit(int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue)
   // Blending without a buffer is a no-op: the dab paints its own colour.
   const bool blending = BlendingRequested() && blend != nullptr;
   j.maskScalesCoverage = blending || t.eraseOn || paint == nullptr;
+  core::LayerSlot* target = paint != nullptr ? paint : layer;
+  if (target != nullptr && j.size > 0) {
+    j.dst = target->pixels, j.dstStride = target->rowStride;
+    j.pageWidth = core.pageWidth, j.pageHeight = core.pageHeight;
+    j.mask = maskState.maskEnabled ? maskState.mask : nullptr;
+    OnPage(j.x0, j.size, j.pageWidth, j.onColBegin, j.onColEnd);
+    OnPage(j.y0, j.size, j.pageHeight, j.rowBegin, j.rowEnd);
+    // Along a stroke a small dab meets lines fresh from memory every time;
+    // asked for now, they arrive during the set-up below.
+    PrefetchDabStart(j);
+  }
 
   VaryColour(t, j.colour);
   if (t.eraseOn) j.colour[0] = j.colour[1] = j.colour[2] = 65535, j.colour[3] = 0;
@@ -150,17 +161,15 @@ void DrawDabGrit(int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue)
   history::WidenDirtyRect(j.x0, j.y0, x1, y1);
   if (paint != nullptr) Widen(*paint, j.x0, j.y0, x1, y1, outsidePage);
 
-  core::LayerSlot* target = paint != nullptr ? paint : layer;
   if (target != nullptr && j.size > 0) {
     const int32_t W = core.maxBrushSize;
-    j.W = W, j.pageWidth = core.pageWidth, j.pageHeight = core.pageHeight;
+    j.W = W;
     int32_t map[kScaleMapSize];
     ClampedScaleMap(j.size, tipSize, map);
     j.map = map;
     j.rotation = ToolRotation(tipSize);
     j.screens = ToolScreens();
     j.texture = b.texture;
-    j.mask = maskState.maskEnabled ? maskState.mask : nullptr;
     j.blend = blending ? blend : nullptr;
     j.remix = blending && t.blendRemix != 0;
     j.imageBrush = t.imageBrushMode != 0;
@@ -183,7 +192,6 @@ void DrawDabGrit(int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue)
     j.kernel = SelectMixKernel(j.mix.mixType);
     j.fastNormal = gFastPaths && j.kernel == SelectMixKernel(32);
     j.blocks = gFastPaths;
-    j.dst = target->pixels, j.dstStride = target->rowStride;
     j.eraseOn = t.eraseOn != 0;
     j.lockColor = t.lockColor != 0;
     const bool layerUnlocked = layer != nullptr && layer->alphaLocked == 0;
@@ -194,8 +202,6 @@ void DrawDabGrit(int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue)
 
     // Only the remix reaches off the page; the variation tables only need
     // the off-page pixels of rows that are painted.
-    OnPage(j.x0, j.size, j.pageWidth, j.onColBegin, j.onColEnd);
-    OnPage(j.y0, j.size, j.pageHeight, j.rowBegin, j.rowEnd);
     j.colBegin = j.onColBegin, j.colEnd = j.onColEnd;
     if (j.remix) j.rowBegin = 0, j.rowEnd = j.size;
     if (j.remix || j.variation.Any()) j.colBegin = 0, j.colEnd = j.size;

@@ -136,6 +136,10 @@ struct DabJob {
 // Paints dab rows r0..r1-1 of the job: writes only page rows y0+r0..y0+r1-1 of
 // the destination, and blend buffer pixels through LoadBlend/StoreBlend.
 void PaintDabRows(const DabJob& job, int32_t r0, int32_t r1);
+// Asks for the destination and mask lines of the dab's first page rows (all
+// rows of a small dab). Needs dst, dstStride, the page size, mask and the
+// on-page rows and columns.
+void PrefetchDabStart(const DabJob& job);
 
 // Grit position change: a new pattern other than the current read position,
 // then a row offset (rand() % 25) * W and a column offset rand() % 25.

@@ -249,41 +249,54 @@ constexpr int32_t kBlock = 8;  // pixels: one cache line of the layer
 
 enum class Block { kMixed, kSkipped, kStored };
 
-// Eight pixels at once when none is painted, or when every one hits the memo
-// (all a equal its a, all destination words its d): the block then stores o,
-// its alpha capped per pixel as min(oA, cap).
+// Eight pixels at once when none is painted, or when each one is either
+// unpainted (a = 0: its destination word is stored back unchanged; the rows of
+// a band belong to one thread) or hits the memo (a and the destination word
+// equal the memo's): those take o, its alpha capped per pixel as min(oA, cap).
+// Selecting per pixel keeps the disc's edges off the per-pixel path.
 template <Write kWrite>
 inline Block StoreBlock(const uint32_t* a, uint16_t* p, const uint16_t* cap, const FlatMemo& m) {
-  const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-  const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 4));
+  const __m128i a4[2] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 4))};
   const __m128i zero = _mm_setzero_si128();
-  const __m128i none = _mm_and_si128(_mm_cmpeq_epi32(a0, zero), _mm_cmpeq_epi32(a1, zero));
-  if (_mm_movemask_epi8(none) == 0xFFFF) return Block::kSkipped;
+  const __m128i none4[2] = {_mm_cmpeq_epi32(a4[0], zero), _mm_cmpeq_epi32(a4[1], zero)};
+  if (_mm_movemask_epi8(_mm_and_si128(none4[0], none4[1])) == 0xFFFF) return Block::kSkipped;
   const __m128i ma = _mm_set1_epi32(int32_t(m.a)), md = _mm_set1_epi64x(int64_t(m.d));
-  __m128i d[4], hit = _mm_and_si128(_mm_cmpeq_epi32(a0, ma), _mm_cmpeq_epi32(a1, ma));
+  const __m128i same4[2] = {_mm_cmpeq_epi32(a4[0], ma), _mm_cmpeq_epi32(a4[1], ma)};
+  // Pixel pair k: 32-bit lanes of pixels 2k and 2k + 1 widened to 64 bits.
+  auto pair = [](const __m128i* four, int k) {
+    return k & 1 ? _mm_unpackhi_epi32(four[k >> 1], four[k >> 1])
+                 : _mm_unpacklo_epi32(four[k >> 1], four[k >> 1]);
+  };
+  __m128i d[4], take[4], ok = _mm_set1_epi32(-1);
   for (int k = 0; k < 4; ++k) {
     d[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8 * k));
-    hit = _mm_and_si128(hit, _mm_cmpeq_epi32(d[k], md));  // both halves of each word
+    const __m128i eq = _mm_cmpeq_epi32(d[k], md);
+    const __m128i word = _mm_and_si128(eq, _mm_shuffle_epi32(eq, _MM_SHUFFLE(2, 3, 0, 1)));
+    take[k] = _mm_and_si128(word, pair(same4, k));
+    ok = _mm_and_si128(ok, _mm_or_si128(take[k], pair(none4, k)));
   }
-  if (_mm_movemask_epi8(hit) != 0xFFFF) return Block::kMixed;
+  if (_mm_movemask_epi8(ok) != 0xFFFF) return Block::kMixed;
   const __m128i o = _mm_set1_epi64x(int64_t(m.o));
-  if (kWrite == Write::kPlain) {
-    for (int k = 0; k < 4; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8 * k), o);
-    return Block::kStored;
-  }
   // Unsigned 16-bit min through the signed one: flip the top bits. Colour
   // lanes meet 0x7FFF (the signed maximum) and keep o; alpha lanes meet the cap.
   const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
-  const __m128i of = _mm_xor_si128(o, flip);
   const __m128i keepColour = _mm_set_epi16(int16_t(0x8000), 0x7FFF, 0x7FFF, 0x7FFF, int16_t(0x8000),
                                            0x7FFF, 0x7FFF, 0x7FFF);
-  const __m128i c = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cap)), flip);
-  const __m128i c2[2] = {_mm_unpacklo_epi16(c, c), _mm_unpackhi_epi16(c, c)};
+  __m128i caps[2] = {};
+  if (kWrite == Write::kCap) {
+    const __m128i c = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cap)), flip);
+    caps[0] = _mm_unpacklo_epi16(c, c), caps[1] = _mm_unpackhi_epi16(c, c);
+  }
   for (int k = 0; k < 4; ++k) {
-    const __m128i pair = k & 1 ? _mm_unpackhi_epi32(c2[k >> 1], c2[k >> 1])
-                               : _mm_unpacklo_epi32(c2[k >> 1], c2[k >> 1]);
-    const __m128i capped = _mm_min_epi16(of, _mm_max_epi16(pair, keepColour));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8 * k), _mm_xor_si128(capped, flip));
+    __m128i out = o;
+    if (kWrite == Write::kCap) {
+      const __m128i capped =
+          _mm_min_epi16(_mm_xor_si128(o, flip), _mm_max_epi16(pair(caps, k), keepColour));
+      out = _mm_xor_si128(capped, flip);
+    }
+    out = _mm_or_si128(_mm_and_si128(take[k], out), _mm_andnot_si128(take[k], d[k]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8 * k), out);
   }
   return Block::kStored;
 }
@@ -372,17 +385,35 @@ RowFn SelectRow(const DabJob& j) {
 // Page rows lie a whole layer row apart, beyond what the hardware prefetcher
 // follows; fetching the pixels some rows ahead hides most of the misses.
 constexpr int32_t kPrefetchLines = 16;
+constexpr int32_t kStartLines = 64;
+
+// GCC 12 takes a function that only prefetches for one without effect (its
+// mod/ref analysis) and drops the calls; an asm statement is never dropped.
+inline void Prefetch(const void* p) {
+#if defined(__x86_64__) || defined(__i386__)
+  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#else
+  __builtin_prefetch(p);
+#endif
+}
+
 void PrefetchRow(const DabJob& j, int32_t r) {
   if (!j.RowOnPage(r) || j.onColEnd <= j.onColBegin) return;
   const int64_t first = int64_t(j.x0) + j.onColBegin, last = int64_t(j.x0) + j.onColEnd - 1;
   const uint16_t* dst = j.dst + int64_t(j.y0 + r) * j.dstStride;
-  for (int64_t x = first; x <= last + 7; x += 8) __builtin_prefetch(dst + std::min(x, last) * 4, 1);
+  for (int64_t x = first; x <= last + 7; x += 8) Prefetch(dst + std::min(x, last) * 4);
   if (j.mask == nullptr) return;
   const uint16_t* mask = j.mask + int64_t(j.y0 + r) * j.pageWidth;
-  for (int64_t x = first; x <= last + 31; x += 32) __builtin_prefetch(mask + std::min(x, last));
+  for (int64_t x = first; x <= last + 31; x += 32) Prefetch(mask + std::min(x, last));
 }
 
 }  // namespace
+
+void PrefetchDabStart(const DabJob& j) {
+  const int32_t lines = std::max(1, (j.onColEnd - j.onColBegin) / 8);
+  const int32_t rows = std::min(kStartLines / lines, j.rowEnd - j.rowBegin);
+  for (int32_t r = j.rowBegin; r < j.rowBegin + rows; ++r) PrefetchRow(j, r);
+}
 
 void PaintDabRows(const DabJob& j, int32_t r0, int32_t r1) {
   const RowFn mixRow = SelectRow(j);
