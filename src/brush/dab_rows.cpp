@@ -232,8 +232,8 @@ struct FlatMemo {
 };
 
 template <class Kernel, Write kWrite>
-inline void MixFlatPixel(const DabJob& j, uint32_t a, uint16_t* p, uint16_t cap, Kernel kernel,
-                         FlatMemo& m) {
+__attribute__((always_inline)) inline void MixFlatPixel(const DabJob& j, uint32_t a, uint16_t* p,
+                                                        uint16_t cap, Kernel kernel, FlatMemo& m) {
   uint64_t dw;
   std::memcpy(&dw, p, 8);
   if (a != m.a || dw != m.d) {
@@ -249,55 +249,79 @@ constexpr int32_t kBlock = 8;  // pixels: one cache line of the layer
 
 enum class Block { kMixed, kSkipped, kStored };
 
+#define CRV_ALWAYS_INLINE inline __attribute__((always_inline))
+
+// The 32-bit lanes of pixels 2k and 2k + 1 (k = 0, 1 of four pixels) doubled
+// to cover their 64-bit words.
+template <int k>
+CRV_ALWAYS_INLINE __m128i Widen(__m128i four) {
+  return k == 0 ? _mm_unpacklo_epi32(four, four) : _mm_unpackhi_epi32(four, four);
+}
+
+// Two pixels of a block: take is all ones over the words that get o.
+struct BlockPair {
+  __m128i d, take;
+};
+
+template <int k>
+CRV_ALWAYS_INLINE BlockPair ReadPair(const uint16_t* p, __m128i md, __m128i hit4, __m128i none4,
+                                     __m128i& ok) {
+  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i take = _mm_and_si128(_mm_cmpeq_epi32(d, md), Widen<k>(hit4));
+  ok = _mm_and_si128(ok, _mm_or_si128(take, Widen<k>(none4)));
+  return {d, take};
+}
+
+// Unsigned 16-bit min through the signed one (top bits flipped): colour lanes
+// meet 0x7FFF, the signed maximum, and keep o; alpha lanes meet the cap.
+template <Write kWrite, int k>
+CRV_ALWAYS_INLINE void WritePair(uint16_t* p, const BlockPair& q, __m128i o, __m128i capsHalf) {
+  __m128i out = o;
+  if (kWrite == Write::kCap) {
+    const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
+    const __m128i keepColour = _mm_set_epi16(int16_t(0x8000), 0x7FFF, 0x7FFF, 0x7FFF,
+                                             int16_t(0x8000), 0x7FFF, 0x7FFF, 0x7FFF);
+    const __m128i cap = _mm_max_epi16(Widen<k>(capsHalf), keepColour);
+    out = _mm_xor_si128(_mm_min_epi16(_mm_xor_si128(o, flip), cap), flip);
+  }
+  out = _mm_or_si128(_mm_and_si128(q.take, out), _mm_andnot_si128(q.take, q.d));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), out);
+}
+
 // Eight pixels at once when none is painted, or when each one is either
 // unpainted (a = 0: its destination word is stored back unchanged; the rows of
 // a band belong to one thread) or hits the memo (a and the destination word
 // equal the memo's): those take o, its alpha capped per pixel as min(oA, cap).
 // Selecting per pixel keeps the disc's edges off the per-pixel path.
 template <Write kWrite>
-inline Block StoreBlock(const uint32_t* a, uint16_t* p, const uint16_t* cap, const FlatMemo& m) {
-  const __m128i a4[2] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 4))};
+CRV_ALWAYS_INLINE Block StoreBlock(const uint32_t* a, uint16_t* p, const uint16_t* cap,
+                                   const FlatMemo& m) {
+  const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+  const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 4));
   const __m128i zero = _mm_setzero_si128();
-  const __m128i none4[2] = {_mm_cmpeq_epi32(a4[0], zero), _mm_cmpeq_epi32(a4[1], zero)};
-  if (_mm_movemask_epi8(_mm_and_si128(none4[0], none4[1])) == 0xFFFF) return Block::kSkipped;
+  const __m128i none0 = _mm_cmpeq_epi32(a0, zero), none1 = _mm_cmpeq_epi32(a1, zero);
+  if (_mm_movemask_epi8(_mm_and_si128(none0, none1)) == 0xFFFF) return Block::kSkipped;
+  // Painted pixels whose a matches the memo's.
   const __m128i ma = _mm_set1_epi32(int32_t(m.a)), md = _mm_set1_epi64x(int64_t(m.d));
-  const __m128i same4[2] = {_mm_cmpeq_epi32(a4[0], ma), _mm_cmpeq_epi32(a4[1], ma)};
-  // Pixel pair k: 32-bit lanes of pixels 2k and 2k + 1 widened to 64 bits.
-  auto pair = [](const __m128i* four, int k) {
-    return k & 1 ? _mm_unpackhi_epi32(four[k >> 1], four[k >> 1])
-                 : _mm_unpacklo_epi32(four[k >> 1], four[k >> 1]);
-  };
-  __m128i d[4], take[4], ok = _mm_set1_epi32(-1);
-  for (int k = 0; k < 4; ++k) {
-    d[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8 * k));
-    const __m128i eq = _mm_cmpeq_epi32(d[k], md);
-    const __m128i word = _mm_and_si128(eq, _mm_shuffle_epi32(eq, _MM_SHUFFLE(2, 3, 0, 1)));
-    take[k] = _mm_and_si128(word, pair(same4, k));
-    ok = _mm_and_si128(ok, _mm_or_si128(take[k], pair(none4, k)));
-  }
+  const __m128i hit0 = _mm_andnot_si128(none0, _mm_cmpeq_epi32(a0, ma));
+  const __m128i hit1 = _mm_andnot_si128(none1, _mm_cmpeq_epi32(a1, ma));
+  __m128i ok = _mm_set1_epi32(-1);
+  const BlockPair q0 = ReadPair<0>(p, md, hit0, none0, ok);
+  const BlockPair q1 = ReadPair<1>(p + 8, md, hit0, none0, ok);
+  const BlockPair q2 = ReadPair<0>(p + 16, md, hit1, none1, ok);
+  const BlockPair q3 = ReadPair<1>(p + 24, md, hit1, none1, ok);
   if (_mm_movemask_epi8(ok) != 0xFFFF) return Block::kMixed;
   const __m128i o = _mm_set1_epi64x(int64_t(m.o));
-  // Unsigned 16-bit min through the signed one: flip the top bits. Colour
-  // lanes meet 0x7FFF (the signed maximum) and keep o; alpha lanes meet the cap.
-  const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
-  const __m128i keepColour = _mm_set_epi16(int16_t(0x8000), 0x7FFF, 0x7FFF, 0x7FFF, int16_t(0x8000),
-                                           0x7FFF, 0x7FFF, 0x7FFF);
-  __m128i caps[2] = {};
+  __m128i lo = zero, hi = zero;
   if (kWrite == Write::kCap) {
+    const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
     const __m128i c = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cap)), flip);
-    caps[0] = _mm_unpacklo_epi16(c, c), caps[1] = _mm_unpackhi_epi16(c, c);
+    lo = _mm_unpacklo_epi16(c, c), hi = _mm_unpackhi_epi16(c, c);
   }
-  for (int k = 0; k < 4; ++k) {
-    __m128i out = o;
-    if (kWrite == Write::kCap) {
-      const __m128i capped =
-          _mm_min_epi16(_mm_xor_si128(o, flip), _mm_max_epi16(pair(caps, k), keepColour));
-      out = _mm_xor_si128(capped, flip);
-    }
-    out = _mm_or_si128(_mm_and_si128(take[k], out), _mm_andnot_si128(take[k], d[k]));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8 * k), out);
-  }
+  WritePair<kWrite, 0>(p, q0, o, lo);
+  WritePair<kWrite, 1>(p + 8, q1, o, lo);
+  WritePair<kWrite, 0>(p + 16, q2, o, hi);
+  WritePair<kWrite, 1>(p + 24, q3, o, hi);
   return Block::kStored;
 }
 #endif
