@@ -2,7 +2,12 @@
 
 #include <sched.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <utility>
 
@@ -11,6 +16,29 @@
 namespace crv::core {
 namespace {
 thread_local bool tInsideJob = false;
+
+// How long a worker watches for the next job, and the caller for its workers,
+// before sleeping: well above a futex wake-up, well below anything a user sees.
+constexpr auto kSpin = std::chrono::microseconds(50);
+
+inline void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  _mm_pause();
+#endif
+}
+
+// Calls done() until it holds or kSpin has passed; true when it held.
+template <class Done>
+bool SpinUntil(Done done) {
+  const auto end = std::chrono::steady_clock::now() + kSpin;
+  for (;;) {
+    for (int i = 0; i < 64; ++i) {
+      if (done()) return true;
+      Relax();
+    }
+    if (std::chrono::steady_clock::now() >= end) return done();
+  }
+}
 
 // The processors this process may run on: more threads than that only queue.
 int32_t UsableProcessors() {
@@ -24,34 +52,34 @@ RowPool::~RowPool() { StopWorkers(); }
 
 void RowPool::SetThreadCount(int32_t n) {
   StopWorkers();
-  std::lock_guard lock(mutex_);
-  requested_ = n > 0 ? std::min(n, 256) : 0;
+  requested_.store(n > 0 ? std::min(n, 256) : 0);
 }
 
 int32_t RowPool::ThreadCount() const {
-  std::lock_guard lock(mutex_);
-  if (requested_ > 0) return requested_;
+  if (const int32_t n = requested_.load(std::memory_order_relaxed); n > 0) return n;
   static const int32_t usable = UsableProcessors();
   return usable;
 }
 
 void RowPool::StopWorkers() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
+  stopping_.store(true);
+  for (size_t i = 0; i < workers_.size(); ++i) {
+    std::lock_guard lock(mutex_);  // a worker is either waiting or sees the stop
+    boxes_[i].wake.notify_one();
   }
-  wake_.notify_all();
   for (std::thread& t : workers_) t.join();
   workers_.clear();
-  std::lock_guard lock(mutex_);
-  stopping_ = false;
+  boxes_.reset();
+  stopping_.store(false);
 }
 
 void RowPool::EnsureWorkers() {
   int32_t want = ThreadCount() - 1;
   if (static_cast<int32_t>(workers_.size()) == want) return;
   StopWorkers();
-  for (int32_t i = 0; i < want; ++i) workers_.emplace_back([this] { WorkerLoop(); });
+  boxes_ = std::make_unique<Mailbox[]>(size_t(want));
+  for (int32_t i = 0; i < want; ++i)
+    workers_.emplace_back([this, box = &boxes_[i]] { WorkerLoop(*box); });
 }
 
 // Claims bands until none are left. Runs on workers and on the caller; the
@@ -75,21 +103,56 @@ void RowPool::RunBands(Job& job) {
   }
 }
 
-void RowPool::WorkerLoop() {
-  uint64_t seen = 0;
-  std::unique_lock lock(mutex_);
+// A sleeper marks itself before it looks at its mailbox, and HandOut fills the
+// mailbox before it looks at the mark (both sequentially consistent), so one
+// of them sees the other; the same holds for the caller and done_.
+void RowPool::WorkerLoop(Mailbox& box) {
   for (;;) {
-    wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-    if (stopping_) return;
-    seen = generation_;
-    Job* job = job_;
-    if (job == nullptr) continue;  // woken after that job was finished
-    ++job->attached;
-    lock.unlock();
-    RunBands(*job);
-    lock.lock();
-    if (--job->attached == 0) done_.notify_one();
+    auto ready = [&] { return box.job.load() != 0 || stopping_.load(); };
+    if (!SpinUntil(ready)) {
+      std::unique_lock lock(mutex_);
+      box.sleeping.store(true);
+      box.wake.wait(lock, ready);
+      box.sleeping.store(false);
+    }
+    if (stopping_.load()) return;
+    uintptr_t offer = box.job.load();
+    if (offer == 0 || !box.job.compare_exchange_strong(offer, offer | kTaken)) continue;
+    RunBands(*reinterpret_cast<Job*>(offer));
+    box.job.store(0);
+    if (callerSleeping_.load()) {
+      std::lock_guard lock(mutex_);
+      done_.notify_one();
+    }
   }
+}
+
+void RowPool::HandOut(Job& job, int32_t helpers) {
+  for (int32_t i = 0; i < helpers; ++i) {
+    boxes_[i].job.store(reinterpret_cast<uintptr_t>(&job));
+    if (boxes_[i].sleeping.load()) {
+      std::lock_guard lock(mutex_);
+      boxes_[i].wake.notify_one();
+    }
+  }
+}
+
+// Every band is claimed; waits for the helpers still painting theirs.
+void RowPool::WaitForHelpers(Job& job, int32_t helpers) {
+  for (int32_t i = 0; i < helpers; ++i) {
+    uintptr_t offer = reinterpret_cast<uintptr_t>(&job);
+    boxes_[i].job.compare_exchange_strong(offer, 0);  // fails once taken
+  }
+  auto done = [&] {
+    for (int32_t i = 0; i < helpers; ++i)
+      if (boxes_[i].job.load() != 0) return false;
+    return true;
+  };
+  if (SpinUntil(done)) return;
+  std::unique_lock lock(mutex_);
+  callerSleeping_.store(true);
+  done_.wait(lock, done);
+  callerSleeping_.store(false);
 }
 
 void RowPool::ForRows(int32_t rows, int32_t minRows, const RowRange& body) {
@@ -108,19 +171,11 @@ void RowPool::ForRows(int32_t rows, int32_t minRows, const RowRange& body) {
   job.body = &body;
   job.rows = rows;
   job.band = band;
-  {
-    std::lock_guard lock(mutex_);
-    job_ = &job;
-    ++generation_;
-  }
-  // Only as many workers as there are bands beyond the caller's first.
-  const int32_t wake = std::min<int32_t>(int32_t(workers_.size()), bands - 1);
-  for (int32_t i = 0; i < wake; ++i) wake_.notify_one();
+  // Only as many helpers as there are bands beyond the caller's first.
+  const int32_t helpers = std::min<int32_t>(int32_t(workers_.size()), bands - 1);
+  HandOut(job, helpers);
   RunBands(job);
-  // Every band is claimed; wait for the workers still painting theirs.
-  std::unique_lock lock(mutex_);
-  job_ = nullptr;
-  done_.wait(lock, [&] { return job.attached == 0; });
+  WaitForHelpers(job, helpers);
   // A band that threw ends the job; the caller sees the first failure.
   if (job.error) std::rethrow_exception(job.error);
 }
