@@ -93,7 +93,7 @@ struct PaintColour {
   const uint8_t* colorAt;
   const uint8_t* lumAt;
 
-  Px Next(int32_t pos, uint32_t& a) {
+  __attribute__((always_inline)) Px Next(int32_t pos, uint32_t& a) {
     const DabVariation& v = j.variation;
     const int32_t offset = v.colorVary > 0 ? ColourOffset(v.colorVary, *colorAt++) : 0;
     const bool lum = v.lumVary > 0;
@@ -137,7 +137,14 @@ inline uint32_t DivideExact(uint32_t n, uint32_t d, double reciprocal) {
 struct FastNormal {
   explicit FastNormal(MixKernel) {}
   void operator()(const MixContext& k, uint32_t a, const Px& c, Px& d, Px& o) const {
-    if (d.v[3] == 0 || k.eraseOn) {
+    if (d.v[3] == 0) {
+      // Onto nothing (as mix::Normal): the paint colour, alpha a cA >> 16, and
+      // d's colour taken as 0 for the remix.
+      o = {{c.v[0], c.v[1], c.v[2], (a * c.v[3]) >> 16}};
+      d.v[0] = d.v[1] = d.v[2] = 0;
+      return;
+    }
+    if (k.eraseOn) {
       mix::Normal(k, a, c, d, o);
       return;
     }
@@ -352,7 +359,7 @@ void MixFlatRow(const DabJob& j, int32_t r, const RowCoverage& s, Kernel kernel,
 
 // Any paint colour; pixels off the page are composited onto nothing for the
 // remix and the variation tables, and never written.
-template <class Kernel, Write kWrite>
+template <class Kernel, Write kWrite, bool kPickUp>
 void MixRow(const DabJob& j, int32_t r, const RowCoverage& s, Kernel kernel) {
   const bool rowOn = j.RowOnPage(r);
   uint16_t* row = rowOn ? j.dst + int64_t(j.y0 + r) * j.dstStride : nullptr;
@@ -363,7 +370,7 @@ void MixRow(const DabJob& j, int32_t r, const RowCoverage& s, Kernel kernel) {
   for (int32_t n = 0; n < s.count; ++n) {
     const int32_t i = s.painted[n];
     uint32_t a = s.a[i];
-    const Px c = paint.Next(s.pos[i], a);
+    const Px c = kPickUp ? LoadBlend(j.blend + int64_t(s.pos[i]) * 4) : paint.Next(s.pos[i], a);
     const bool on = rowOn && i >= j.onColBegin && i < j.onColEnd;
     uint16_t* p = on ? row + (int64_t(j.x0) + i) * 4 : nullptr;
     Px d = on ? Load(p) : Px{{0, 0, 0, 0}};
@@ -377,33 +384,44 @@ void MixRow(const DabJob& j, int32_t r, const RowCoverage& s, Kernel kernel) {
 
 using RowFn = void (*)(const DabJob&, int32_t, const RowCoverage&, FlatMemo&);
 
-template <class Kernel, bool kFlat, Write kWrite>
+// How a row finds its paint colour: per pixel (PaintColour), straight from
+// the blend buffer (blending alone: no image brush, variation or primary
+// colour), or one colour for the whole dab (flat).
+enum class Paint { kPerPixel, kPickUp, kFlat };
+
+template <class Kernel, Paint kPaint, Write kWrite>
 void Row(const DabJob& j, int32_t r, const RowCoverage& s, FlatMemo& m) {
   Kernel kernel{j.kernel};
-  if (kFlat)
+  if (kPaint == Paint::kFlat)
     MixFlatRow<Kernel, kWrite>(j, r, s, kernel, m);
   else
-    MixRow<Kernel, kWrite>(j, r, s, kernel);
+    MixRow<Kernel, kWrite, kPaint == Paint::kPickUp>(j, r, s, kernel);
 }
 
+template <class Kernel, Paint kPaint>
+constexpr RowFn kWrites[3] = {Row<Kernel, kPaint, Write::kPlain>, Row<Kernel, kPaint, Write::kCap>,
+                              Row<Kernel, kPaint, Write::kGeneral>};
 template <class Kernel>
-constexpr RowFn kRows[2][3] = {{Row<Kernel, false, Write::kPlain>, Row<Kernel, false, Write::kCap>,
-                                Row<Kernel, false, Write::kGeneral>},
-                               {Row<Kernel, true, Write::kPlain>, Row<Kernel, true, Write::kCap>,
-                                Row<Kernel, true, Write::kGeneral>}};
+constexpr const RowFn* kRows[3] = {kWrites<Kernel, Paint::kPerPixel>,
+                                   kWrites<Kernel, Paint::kPickUp>, kWrites<Kernel, Paint::kFlat>};
 
 bool IsFlat(const DabJob& j) {
   return j.blend == nullptr && !j.variation.Any() && j.colBegin == j.onColBegin &&
          j.colEnd == j.onColEnd;
 }
 
+Paint PaintOf(const DabJob& j) {
+  if (IsFlat(j)) return Paint::kFlat;
+  const bool plain = !j.imageBrush && !j.variation.Any() && !j.primaryOn;
+  return j.blend != nullptr && plain && j.fastNormal ? Paint::kPickUp : Paint::kPerPixel;
+}
+
 RowFn SelectRow(const DabJob& j) {
-  const bool flat = IsFlat(j);
   const bool unlocked =
       !j.eraseOn && !j.lockColor && j.alphaWritable && !j.lockBlob && j.alphaLevel <= 0;
   const bool capped = !j.maskScalesCoverage && j.mask != nullptr;
   const Write write = !unlocked ? Write::kGeneral : capped ? Write::kCap : Write::kPlain;
-  return (j.fastNormal ? kRows<FastNormal> : kRows<ViaPointer>)[flat][int(write)];
+  return (j.fastNormal ? kRows<FastNormal> : kRows<ViaPointer>)[int(PaintOf(j))][int(write)];
 }
 
 // Page rows lie a whole layer row apart, beyond what the hardware prefetcher

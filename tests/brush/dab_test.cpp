@@ -471,13 +471,15 @@ TEST_F(Dab, FastPathsAndThreadsPaintTheSameBits) {
   }
 }
 
-// Flat dabs (one colour, no pick-up) into the paint layer take runs of equal
-// coverage over equal pixels eight at a time; they paint what the reference
-// kernel paints pixel by pixel. The paint layer starts as runs of 1 to 20
-// equal random pixels, the mask (capping the written alpha, or off) as runs
-// of random values and of 65535; hard and soft tips of odd and even sides,
-// some off the edges, under the colour lock (the general write) as well.
-TEST_F(Dab, FlatDabsPaintTheReferenceBits) {
+// Dabs into the paint layer take shortcuts: flat dabs (one colour, no
+// pick-up) store runs of equal coverage over equal pixels eight at a time,
+// blending dabs read the buffer straight; both paint what the reference kernel
+// paints pixel by pixel. The paint layer starts as runs of 1 to 20 equal random
+// pixels (a third of them transparent), the mask (capping the written alpha,
+// or off) as runs of random values and of 65535; hard and soft tips of odd and
+// even sides, some off the edges, under the colour lock (the general write),
+// and grit dabs blending with remix from a filled buffer.
+TEST_F(Dab, PaintLayerDabsPaintTheReferenceBits) {
   const size_t pixels = size_t(kW) * kH;
   std::vector<uint16_t> start(pixels * 4), mask(pixels);
   uint32_t s = 7;
@@ -493,15 +495,24 @@ TEST_F(Dab, FlatDabsPaintTheReferenceBits) {
   }
   struct Case {
     int size, softness;
-    bool masked, colourLocked;
-  } cases[] = {{44, 0, true, false},  {13, 0, true, false},  {20, 200, true, false},
-               {44, 0, false, false}, {17, 0, false, false}, {21, 0, true, true}};
+    bool masked, colourLocked, blend;
+  } cases[] = {{44, 0, true, false, false},   {13, 0, true, false, false},
+               {20, 200, true, false, false}, {44, 0, false, false, false},
+               {17, 0, false, false, false},  {21, 0, true, true, false},
+               {44, 0, true, false, true},    {15, 200, false, false, true}};
   auto paint = [&](bool fast, int threads, const Case& c) {
     crv::brush::SetDabFastPaths(fast);
     CRV_SetThreadCount(threads);
     CRV_SetSize(c.size);
-    CRV_SetTool(1.0f, 0, 0, 0, c.softness, c.softness / 7, 8, 0, 0, 0, 0, 0, 0, "", "", 0);
+    const int grit = c.blend ? 3 : 0, strength = c.blend ? 128 : 0;
+    CRV_SetTool(1.0f, grit, 128, 200, c.softness, c.softness / 7, 8, strength, 0, c.blend, 0, 0, 0,
+                "", "", 0);
     CRV_SetColorLocked(c.colourLocked);
+    if (c.blend) {
+      CRV_SetDensity(160);
+      CRV_FillBlendBuffer(0, 0, 0x50, 0x20);
+      CRV_CopyBlendBufferSurface(30, 30, c.size, 0);
+    }
     CRV_CreatePaintLayer(100, 100, "Normal");
     std::copy(start.begin(), start.end(), Engine().core.paintLayer.pixels);
     CRV_SetMaskData16(mask.data());
