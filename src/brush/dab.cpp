@@ -213,8 +213,9 @@ void DrawDabGrit(int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue)
     const int32_t rows = j.rowEnd - j.rowBegin;
     if (rows > 0 && j.colEnd > j.colBegin) {
       auto shifted = [&](int32_t r0, int32_t r1) { band(j.rowBegin + r0, j.rowBegin + r1); };
+      // Bands follow page rows, so a stroke's dabs keep each row on one thread.
       if (j.size > kDabParallelRows)
-        core::ParallelRows(rows, kMinBandRows, shifted);
+        core::ParallelRowsAligned(rows, kMinBandRows, j.y0 + j.rowBegin, shifted);
       else
         shifted(0, rows);
     }

@@ -78,29 +78,52 @@ void RowPool::EnsureWorkers() {
   if (static_cast<int32_t>(workers_.size()) == want) return;
   StopWorkers();
   boxes_ = std::make_unique<Mailbox[]>(size_t(want));
+  for (int32_t i = 0; i < want; ++i) boxes_[i].self = i + 1;
   for (int32_t i = 0; i < want; ++i)
     workers_.emplace_back([this, box = &boxes_[i]] { WorkerLoop(*box); });
 }
 
-// Claims bands until none are left. Runs on workers and on the caller; the
-// claim is one atomic add, so threads never queue on the mutex for rows.
-void RowPool::RunBands(Job& job) {
-  for (;;) {
-    const int64_t begin = job.nextRow.fetch_add(job.band, std::memory_order_relaxed);
-    if (begin >= job.rows) return;
-    const int32_t b = int32_t(begin), e = int32_t(std::min<int64_t>(job.rows, begin + job.band));
-    tInsideJob = true;
-    try {
-      (*job.body)(b, e);
-    } catch (...) {
-      tInsideJob = false;
-      std::lock_guard lock(mutex_);
-      if (!job.error) job.error = std::current_exception();
-      job.nextRow.store(job.rows, std::memory_order_relaxed);  // no further bands start
-      return;
-    }
+// Runs one band; false once a band has failed (the job then ends).
+bool RowPool::RunBand(Job& job, int64_t begin, int64_t end) {
+  tInsideJob = true;
+  try {
+    (*job.body)(int32_t(begin), int32_t(end));
+  } catch (...) {
     tInsideJob = false;
+    std::lock_guard lock(mutex_);
+    if (!job.error) job.error = std::current_exception();
+    job.nextRow.store(job.rows, std::memory_order_relaxed);  // no further bands start
+    return false;
   }
+  tInsideJob = false;
+  return true;
+}
+
+// Claims bands until none are left. Runs on workers and on the caller; a
+// claim is one atomic operation, so threads never queue on the mutex for rows.
+// Aligned jobs go through the participant's own bands first, then take over
+// whatever is left (a thread that was slow to come holds nothing up).
+void RowPool::RunBands(Job& job, int32_t self) {
+  if (!job.aligned) {
+    for (;;) {
+      const int64_t begin = job.nextRow.fetch_add(job.band, std::memory_order_relaxed);
+      if (begin >= job.rows) return;
+      if (!RunBand(job, begin, std::min<int64_t>(job.rows, begin + job.band))) return;
+    }
+  }
+  auto tryBand = [&](int32_t k) {
+    if (job.nextRow.load(std::memory_order_relaxed) >= job.rows) return false;  // failed
+    if (job.claimed[k].exchange(1, std::memory_order_relaxed) != 0) return true;
+    const int64_t begin = std::max<int64_t>(0, int64_t(k) * job.band - job.shift);
+    const int64_t end = std::min<int64_t>(job.rows, int64_t(k + 1) * job.band - job.shift);
+    return RunBand(job, begin, end);
+  };
+  // Own bands: (first + k) % participants == self.
+  const int32_t own = ((self - job.first) % job.participants + job.participants) % job.participants;
+  for (int32_t k = own; k < job.bands; k += job.participants)
+    if (!tryBand(k)) return;
+  for (int32_t t = 0; t < job.bands; ++t)
+    if (!tryBand((own + t) % job.bands)) return;
 }
 
 // A sleeper marks itself before it looks at its mailbox, and HandOut fills the
@@ -118,7 +141,7 @@ void RowPool::WorkerLoop(Mailbox& box) {
     if (stopping_.load()) return;
     uintptr_t offer = box.job.load();
     if (offer == 0 || !box.job.compare_exchange_strong(offer, offer | kTaken)) continue;
-    RunBands(*reinterpret_cast<Job*>(offer));
+    RunBands(*reinterpret_cast<Job*>(offer), box.self);
     box.job.store(0);
     if (callerSleeping_.load()) {
       std::lock_guard lock(mutex_);
@@ -156,6 +179,15 @@ void RowPool::WaitForHelpers(Job& job, int32_t helpers) {
 }
 
 void RowPool::ForRows(int32_t rows, int32_t minRows, const RowRange& body) {
+  Run(rows, minRows, 0, false, body);
+}
+
+void RowPool::ForRowsAligned(int32_t rows, int32_t minRows, int32_t origin, const RowRange& body) {
+  Run(rows, minRows, origin, true, body);
+}
+
+void RowPool::Run(int32_t rows, int32_t minRows, int64_t origin, bool aligned,
+                  const RowRange& body) {
   if (rows <= 0) return;
   minRows = std::max(1, minRows);
   int32_t threads = tInsideJob ? 1 : ThreadCount();
@@ -166,15 +198,24 @@ void RowPool::ForRows(int32_t rows, int32_t minRows, const RowRange& body) {
   EnsureWorkers();
   // About four bands per thread balances uneven rows without much overhead.
   const int32_t band = std::max(minRows, (rows + threads * 4 - 1) / (threads * 4));
-  const int32_t bands = (rows + band - 1) / band;
   Job job;
   job.body = &body;
   job.rows = rows;
   job.band = band;
+  // Band positions counted from page row 0: k0 = floor(origin / band).
+  const int64_t k0 = origin >= 0 ? origin / band : -((-origin + band - 1) / band);
+  job.shift = int32_t(origin - k0 * band);
+  job.bands = int32_t((rows + job.shift + band - 1) / band);
+  job.aligned = aligned && job.bands <= kMaxOwnedBands;
+  if (!job.aligned) job.shift = 0, job.bands = (rows + band - 1) / band;
   // Only as many helpers as there are bands beyond the caller's first.
-  const int32_t helpers = std::min<int32_t>(int32_t(workers_.size()), bands - 1);
+  const int32_t helpers = std::min<int32_t>(int32_t(workers_.size()), job.bands - 1);
+  job.participants = helpers + 1;
+  job.first = int32_t(((k0 % job.participants) + job.participants) % job.participants);
+  for (int32_t k = 0; k < job.bands && job.aligned; ++k)
+    job.claimed[k].store(0, std::memory_order_relaxed);
   HandOut(job, helpers);
-  RunBands(job);
+  RunBands(job, 0);
   WaitForHelpers(job, helpers);
   // A band that threw ends the job; the caller sees the first failure.
   if (job.error) std::rethrow_exception(job.error);
@@ -182,6 +223,11 @@ void RowPool::ForRows(int32_t rows, int32_t minRows, const RowRange& body) {
 
 void ParallelRows(int32_t rows, int32_t minRows, const RowPool::RowRange& body) {
   Engine().core.pool.ForRows(rows, minRows, body);
+}
+
+void ParallelRowsAligned(int32_t rows, int32_t minRows, int32_t origin,
+                         const RowPool::RowRange& body) {
+  Engine().core.pool.ForRowsAligned(rows, minRows, origin, body);
 }
 
 }  // namespace crv::core

@@ -35,8 +35,15 @@ class RowPool {
 
   // Runs body over [0, rows) split into bands of at least minRows rows.
   void ForRows(int32_t rows, int32_t minRows, const RowRange& body);
+  // The same with the bands cut at multiples of the band height counted from
+  // -origin (so the first band may be shorter), each band painted first by
+  // the thread that owns its position: a run of jobs over rows that move by
+  // little (a stroke's dabs, origin = the first row's page row) finds most of
+  // its rows in the cache of the thread that painted them last time.
+  void ForRowsAligned(int32_t rows, int32_t minRows, int32_t origin, const RowRange& body);
 
  private:
+  static constexpr int32_t kMaxOwnedBands = 256;
   // One job in flight, on the caller's stack.
   struct Job {
     const RowRange* body = nullptr;
@@ -44,6 +51,11 @@ class RowPool {
     int32_t band = 1;
     std::atomic<int64_t> nextRow{0};
     std::exception_ptr error;  // under mutex_
+    // Aligned jobs: band k covers rows [k band - shift, (k + 1) band - shift)
+    // and is owned by participant (first + k) % participants.
+    bool aligned = false;
+    int32_t shift = 0, bands = 0, first = 0, participants = 1;
+    std::atomic<uint8_t> claimed[kMaxOwnedBands];
   };
   // A worker's mailbox: 0 (empty), a job offered, or a job taken (low bit
   // set). The worker empties it when its bands are done and then no longer
@@ -52,6 +64,7 @@ class RowPool {
   static constexpr uintptr_t kTaken = 1;
   struct alignas(64) Mailbox {
     std::atomic<uintptr_t> job{0};
+    int32_t self = 0;  // participant number (the caller is 0)
     std::atomic<bool> sleeping{false};
     std::condition_variable wake;
   };
@@ -59,7 +72,9 @@ class RowPool {
   void EnsureWorkers();
   void StopWorkers();
   void WorkerLoop(Mailbox& box);
-  void RunBands(Job& job);
+  void RunBands(Job& job, int32_t self);
+  bool RunBand(Job& job, int64_t begin, int64_t end);
+  void Run(int32_t rows, int32_t minRows, int64_t origin, bool aligned, const RowRange& body);
   // Hands the job to the first helpers workers, waking the sleeping ones.
   void HandOut(Job& job, int32_t helpers);
   void WaitForHelpers(Job& job, int32_t helpers);
@@ -75,5 +90,7 @@ class RowPool {
 
 // Runs body over the rows on the engine's pool (serially when rows are few).
 void ParallelRows(int32_t rows, int32_t minRows, const RowPool::RowRange& body);
+void ParallelRowsAligned(int32_t rows, int32_t minRows, int32_t origin,
+                         const RowPool::RowRange& body);
 
 }  // namespace crv::core
