@@ -91,9 +91,14 @@ const uint8_t* GritReadPosition() {
   return pattern + (g.offset >= 0 && g.offset <= maxOffset ? g.offset : 0);
 }
 
-void ClampedScaleMap(int32_t size, int32_t tipSize, int32_t* map) {
+bool ClampedScaleMap(int32_t size, int32_t tipSize, int32_t* map) {
   const ToolSettings& t = B().tool;
-  for (int32_t i = 0; i < size; ++i) map[i] = std::clamp(t.scaleMap[i], 0, tipSize - 1);
+  bool identity = true;
+  for (int32_t i = 0; i < size; ++i) {
+    map[i] = std::clamp(t.scaleMap[i], 0, tipSize - 1);
+    identity = identity && map[i] == i;
+  }
+  return identity;
 }
 
 TipRotation ToolRotation(int32_t tipSize) {
@@ -165,7 +170,7 @@ void DrawDabGrit(int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue)
     const int32_t W = core.maxBrushSize;
     j.W = W;
     int32_t map[kScaleMapSize];
-    ClampedScaleMap(j.size, tipSize, map);
+    j.identityMap = ClampedScaleMap(j.size, tipSize, map);
     j.map = map;
     j.rotation = ToolRotation(tipSize);
     j.screens = ToolScreens();

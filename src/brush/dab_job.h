@@ -93,6 +93,7 @@ struct DabJob {
   int32_t W = 0;  // maxBrushSize: stride of tip, grit and (x 4) blend buffer
   int32_t pageWidth = 0, pageHeight = 0;
   const int32_t* map = nullptr;  // dab row/column -> tip row/column, each below tipSize
+  bool identityMap = false;      // map[i] = i: rows read the tip and grit in order
   TipRotation rotation;
   DabScreens screens;
 
@@ -150,7 +151,8 @@ const uint8_t* GritReadPosition();
 // What the layer dab and the mask dab read from the current tool alike.
 // The scale map gets size entries, each kept below tipSize (entries left from a
 // larger tip would read past it).
-void ClampedScaleMap(int32_t size, int32_t tipSize, int32_t* map);
+// True when the map is i -> i (the tip is the dab's size).
+bool ClampedScaleMap(int32_t size, int32_t tipSize, int32_t* map);
 TipRotation ToolRotation(int32_t tipSize);
 DabScreens ToolScreens();
 

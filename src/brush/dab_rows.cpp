@@ -52,9 +52,23 @@ void CoverRow(const DabJob& j, int32_t r, RowCoverage& s) {
       }
     } else {
       const int32_t base = sy * j.W;
-      for (int32_t i = b; i < e; ++i) s.pos[i] = base + j.map[i];
+      if (j.identityMap)
+        for (int32_t i = b; i < e; ++i) s.pos[i] = base + i;
+      else
+        for (int32_t i = b; i < e; ++i) s.pos[i] = base + j.map[i];
     }
-    if (sc.grit != nullptr) {
+    if (!j.rotation.on && j.identityMap) {
+      // In order: the loops vectorise.
+      const int32_t base = sy * j.W;
+      const uint16_t* tip = sc.tip + base;
+      if (sc.grit != nullptr) {
+        const uint8_t* grit = sc.grit + base;
+        const uint32_t limit = uint32_t(std::clamp(sc.densityLimit, -1, 255) + 1);
+        for (int32_t i = b; i < e; ++i) s.a[i] = tip[i] & (0u - uint32_t(grit[i] < limit));
+      } else {
+        for (int32_t i = b; i < e; ++i) s.a[i] = tip[i];
+      }
+    } else if (sc.grit != nullptr) {
       const uint32_t limit = uint32_t(std::clamp(sc.densityLimit, -1, 255) + 1);
       for (int32_t i = b; i < e; ++i) {
         const uint32_t keep = 0u - uint32_t(sc.grit[s.pos[i]] < limit);  // all ones or 0
@@ -136,7 +150,8 @@ inline uint32_t DivideExact(uint32_t n, uint32_t d, double reciprocal) {
 
 struct FastNormal {
   explicit FastNormal(MixKernel) {}
-  void operator()(const MixContext& k, uint32_t a, const Px& c, Px& d, Px& o) const {
+  __attribute__((always_inline)) void operator()(const MixContext& k, uint32_t a, const Px& c,
+                                                 Px& d, Px& o) const {
     if (d.v[3] == 0) {
       // Onto nothing (as mix::Normal): the paint colour, alpha a cA >> 16, and
       // d's colour taken as 0 for the remix.
