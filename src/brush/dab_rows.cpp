@@ -24,9 +24,40 @@ struct RowCoverage {
 
 // The loops below select rather than branch: grit and mask values change from
 // pixel to pixel, and a select lets the compiler vectorise.
+#if defined(__SSE2__)
+// For a mask of painted lanes among four: their positions in order (rest 0).
+struct alignas(16) Lanes {
+  int32_t at[4];
+  int32_t count;
+};
+constexpr Lanes MakeLanes(int32_t m) {
+  Lanes l{{0, 0, 0, 0}, 0};
+  for (int32_t k = 0; k < 4; ++k)
+    if (m & (1 << k)) l.at[l.count++] = k;
+  return l;
+}
+constexpr Lanes kLanes[16] = {MakeLanes(0),  MakeLanes(1),  MakeLanes(2),  MakeLanes(3),
+                              MakeLanes(4),  MakeLanes(5),  MakeLanes(6),  MakeLanes(7),
+                              MakeLanes(8),  MakeLanes(9),  MakeLanes(10), MakeLanes(11),
+                              MakeLanes(12), MakeLanes(13), MakeLanes(14), MakeLanes(15)};
+#endif
+
 void ListPainted(int32_t b, int32_t e, RowCoverage& s) {
-  int32_t n = 0;
-  for (int32_t i = b; i < e; ++i) {
+  int32_t n = 0, i = b;
+#if defined(__SSE2__)
+  // Four columns a step: the positions of the painted ones are written at
+  // once (the slots past the count are scratch; the list holds kScaleMapSize).
+  for (; i + 4 <= e; i += 4) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.a + i));
+    const __m128i none = _mm_cmpeq_epi32(a, _mm_setzero_si128());
+    const Lanes& l = kLanes[~_mm_movemask_ps(_mm_castsi128_ps(none)) & 15];
+    const __m128i at = _mm_load_si128(reinterpret_cast<const __m128i*>(l.at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(s.painted + n),
+                     _mm_add_epi32(at, _mm_set1_epi32(i)));
+    n += l.count;
+  }
+#endif
+  for (; i < e; ++i) {
     s.painted[n] = i;
     n += s.a[i] != 0;
   }
