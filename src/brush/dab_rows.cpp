@@ -428,6 +428,84 @@ void MixRow(const DabJob& j, int32_t r, const RowCoverage& s, Kernel kernel) {
   }
 }
 
+#if defined(__SSE2__)
+// One pixel as four 32-bit lanes R, G, B, A, each below 65536.
+CRV_ALWAYS_INLINE __m128i Lanes4(uint64_t w) {
+  return _mm_unpacklo_epi16(_mm_cvtsi64_si128(int64_t(w)), _mm_setzero_si128());
+}
+CRV_ALWAYS_INLINE uint64_t Word(__m128i x) {
+  // Signed 16-bit saturation of x - 32768 keeps every value; add it back.
+  const __m128i shifted = _mm_sub_epi32(x, _mm_set1_epi32(32768));
+  const __m128i packed = _mm_packs_epi32(shifted, shifted);
+  return uint64_t(_mm_cvtsi128_si64(_mm_xor_si128(packed, _mm_set1_epi16(int16_t(0x8000)))));
+}
+// x * y per lane for values below 65536: the low and high halves of the
+// 16 x 16 product put together.
+CRV_ALWAYS_INLINE __m128i Mul16(__m128i x, __m128i y) {
+  return _mm_or_si128(_mm_mullo_epi16(x, y), _mm_slli_epi32(_mm_mulhi_epu16(x, y), 16));
+}
+CRV_ALWAYS_INLINE __m128i Select(__m128i mask, __m128i x, __m128i y) {
+  return _mm_or_si128(_mm_and_si128(mask, x), _mm_andnot_si128(mask, y));
+}
+CRV_ALWAYS_INLINE __m128i AlphaOf(__m128i x) {
+  return _mm_shuffle_epi32(x, _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// The blending normal mix and the remix of one pixel (0 < a < 65536), lane
+// for lane what FastNormal and RemixBlend do: onto nothing (dA = 0) the paint
+// colour with alpha a cA >> 16 and d taken as 0; else
+// X = ((65536 - a) dX >> 8 + a cX >> 8) >> 8 (dX where cA = 0). Returns o;
+// remix receives the new blend pixel.
+CRV_ALWAYS_INLINE __m128i BlendPixel(const MixContext& k, uint32_t a, __m128i c, __m128i d,
+                                     __m128i& remix) {
+  const __m128i zero = _mm_setzero_si128(), alpha = _mm_set_epi32(-1, 0, 0, 0);
+  const __m128i a4 = _mm_set1_epi32(int32_t(a)), rest4 = _mm_set1_epi32(int32_t(65536 - a));
+  const __m128i dZero = _mm_cmpeq_epi32(AlphaOf(d), zero);
+  const __m128i cZero = _mm_cmpeq_epi32(AlphaOf(c), zero);
+  const __m128i ac = Mul16(a4, c);
+  const __m128i ontoNothing = Select(alpha, _mm_srli_epi32(ac, 16), c);
+  const __m128i mixed =
+      _mm_srli_epi32(_mm_add_epi32(_mm_srli_epi32(Mul16(rest4, d), 8), _mm_srli_epi32(ac, 8)), 8);
+  const __m128i o = Select(dZero, ontoNothing, Select(_mm_andnot_si128(alpha, cZero), d, mixed));
+  d = _mm_andnot_si128(dZero, d);
+  // Remix: cA = 0: (dRGB, dA keep >> 8); dA = 0: (cRGB, cA strength >> 8);
+  // else X = min(65535, ((dX keep + strength cX) >> 8) + 1), A without the + 1.
+  const __m128i keep4 = _mm_set1_epi32(k.blendKeep), strength4 = _mm_set1_epi32(k.blendStrength);
+  const __m128i dk = Mul16(d, keep4), cs = Mul16(c, strength4);
+  const __m128i noPaint = Select(alpha, _mm_srli_epi32(dk, 8), d);
+  const __m128i noDest = Select(alpha, _mm_srli_epi32(cs, 8), c);
+  const __m128i sum = _mm_srli_epi32(_mm_add_epi32(dk, cs), 8);
+  const __m128i up = _mm_add_epi32(sum, _mm_set1_epi32(1)), max = _mm_set1_epi32(65535);
+  const __m128i colours = Select(_mm_cmpgt_epi32(up, max), max, up);
+  remix = Select(cZero, noPaint, Select(dZero, noDest, Select(alpha, sum, colours)));
+  return o;
+}
+
+// MixRow for rows that take their paint straight from the blend buffer with
+// the normal mix (FastNormal's blending case), a pixel per register.
+template <Write kWrite>
+void MixPickUpRow(const DabJob& j, int32_t r, const RowCoverage& s) {
+  const bool rowOn = j.RowOnPage(r);
+  uint16_t* row = rowOn ? j.dst + int64_t(j.y0 + r) * j.dstStride : nullptr;
+  const uint16_t* cap = rowOn ? CapRow(j, r) : nullptr;
+  for (int32_t n = 0; n < s.count; ++n) {
+    const int32_t i = s.painted[n];
+    uint16_t* blend = j.blend + int64_t(s.pos[i]) * 4;
+    const __m128i c =
+        Lanes4(__atomic_load_n(reinterpret_cast<const BlendWord*>(blend), __ATOMIC_RELAXED));
+    const bool on = rowOn && i >= j.onColBegin && i < j.onColEnd;
+    uint16_t* p = on ? row + (int64_t(j.x0) + i) * 4 : nullptr;
+    uint64_t dw = 0;
+    if (on) std::memcpy(&dw, p, 8);
+    __m128i remix;
+    const uint64_t o = Word(BlendPixel(j.mix, s.a[i], c, Lanes4(dw), remix));
+    if (j.remix)
+      __atomic_store_n(reinterpret_cast<BlendWord*>(blend), Word(remix), __ATOMIC_RELAXED);
+    if (on) Store<kWrite>(j, p, Unpack(o), o, uint32_t(dw >> 48), cap != nullptr ? cap[i] : 65535);
+  }
+}
+#endif
+
 using RowFn = void (*)(const DabJob&, int32_t, const RowCoverage&, FlatMemo&);
 
 // How a row finds its paint colour: per pixel (PaintColour), straight from
@@ -438,8 +516,11 @@ enum class Paint { kPerPixel, kPickUp, kFlat };
 template <class Kernel, Paint kPaint, Write kWrite>
 void Row(const DabJob& j, int32_t r, const RowCoverage& s, FlatMemo& m) {
   Kernel kernel{j.kernel};
-  if (kPaint == Paint::kFlat)
-    MixFlatRow<Kernel, kWrite>(j, r, s, kernel, m);
+  if (kPaint == Paint::kFlat) MixFlatRow<Kernel, kWrite>(j, r, s, kernel, m);
+#if defined(__SSE2__)
+  else if (kPaint == Paint::kPickUp)
+    MixPickUpRow<kWrite>(j, r, s);
+#endif
   else
     MixRow<Kernel, kWrite, kPaint == Paint::kPickUp>(j, r, s, kernel);
 }
