@@ -17,6 +17,10 @@ namespace crv::brush {
 namespace {
 
 constexpr int32_t kMinBandRows = 8;
+// Threads for a dab of some rows: handing rows to a thread costs about as
+// much as painting a few of them, so a thread gets some 24 rows; past eight
+// threads the memory traffic gains nothing and they only wait for each other.
+int32_t DabThreads(int32_t rows) { return std::clamp(rows / 24, 2, 8); }
 // Dab centres are held well inside int32 so that the square's corners cannot
 // overflow; a centre that far off the page paints nothing either way.
 constexpr int32_t kFarOff = 1 << 29;
@@ -220,7 +224,7 @@ void DrawDabGrit(int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue)
       auto shifted = [&](int32_t r0, int32_t r1) { band(j.rowBegin + r0, j.rowBegin + r1); };
       // Bands follow page rows, so a stroke's dabs keep each row on one thread.
       if (j.size > kDabParallelRows)
-        core::ParallelRowsAligned(rows, kMinBandRows, j.y0 + j.rowBegin, shifted);
+        core::ParallelRowsAligned(rows, kMinBandRows, j.y0 + j.rowBegin, DabThreads(rows), shifted);
       else
         shifted(0, rows);
     }

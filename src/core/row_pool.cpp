@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <exception>
 #include <utility>
 
@@ -179,18 +180,19 @@ void RowPool::WaitForHelpers(Job& job, int32_t helpers) {
 }
 
 void RowPool::ForRows(int32_t rows, int32_t minRows, const RowRange& body) {
-  Run(rows, minRows, 0, false, body);
+  Run(rows, minRows, 0, false, INT32_MAX, body);
 }
 
-void RowPool::ForRowsAligned(int32_t rows, int32_t minRows, int32_t origin, const RowRange& body) {
-  Run(rows, minRows, origin, true, body);
+void RowPool::ForRowsAligned(int32_t rows, int32_t minRows, int32_t origin, int32_t maxThreads,
+                             const RowRange& body) {
+  Run(rows, minRows, origin, true, maxThreads, body);
 }
 
-void RowPool::Run(int32_t rows, int32_t minRows, int64_t origin, bool aligned,
+void RowPool::Run(int32_t rows, int32_t minRows, int64_t origin, bool aligned, int32_t maxThreads,
                   const RowRange& body) {
   if (rows <= 0) return;
   minRows = std::max(1, minRows);
-  int32_t threads = tInsideJob ? 1 : ThreadCount();
+  int32_t threads = tInsideJob ? 1 : std::min(ThreadCount(), std::max(1, maxThreads));
   if (threads <= 1 || rows < 2 * minRows) {
     body(0, rows);
     return;
@@ -209,7 +211,7 @@ void RowPool::Run(int32_t rows, int32_t minRows, int64_t origin, bool aligned,
   job.aligned = aligned && job.bands <= kMaxOwnedBands;
   if (!job.aligned) job.shift = 0, job.bands = (rows + band - 1) / band;
   // Only as many helpers as there are bands beyond the caller's first.
-  const int32_t helpers = std::min<int32_t>(int32_t(workers_.size()), job.bands - 1);
+  const int32_t helpers = std::min({int32_t(workers_.size()), threads - 1, job.bands - 1});
   job.participants = helpers + 1;
   job.first = int32_t(((k0 % job.participants) + job.participants) % job.participants);
   for (int32_t k = 0; k < job.bands && job.aligned; ++k)
@@ -225,9 +227,9 @@ void ParallelRows(int32_t rows, int32_t minRows, const RowPool::RowRange& body) 
   Engine().core.pool.ForRows(rows, minRows, body);
 }
 
-void ParallelRowsAligned(int32_t rows, int32_t minRows, int32_t origin,
+void ParallelRowsAligned(int32_t rows, int32_t minRows, int32_t origin, int32_t maxThreads,
                          const RowPool::RowRange& body) {
-  Engine().core.pool.ForRowsAligned(rows, minRows, origin, body);
+  Engine().core.pool.ForRowsAligned(rows, minRows, origin, maxThreads, body);
 }
 
 }  // namespace crv::core

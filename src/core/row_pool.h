@@ -39,8 +39,10 @@ class RowPool {
   // -origin (so the first band may be shorter), each band painted first by
   // the thread that owns its position: a run of jobs over rows that move by
   // little (a stroke's dabs, origin = the first row's page row) finds most of
-  // its rows in the cache of the thread that painted them last time.
-  void ForRowsAligned(int32_t rows, int32_t minRows, int32_t origin, const RowRange& body);
+  // its rows in the cache of the thread that painted them last time. At most
+  // maxThreads threads take part.
+  void ForRowsAligned(int32_t rows, int32_t minRows, int32_t origin, int32_t maxThreads,
+                      const RowRange& body);
 
  private:
   static constexpr int32_t kMaxOwnedBands = 256;
@@ -74,7 +76,8 @@ class RowPool {
   void WorkerLoop(Mailbox& box);
   void RunBands(Job& job, int32_t self);
   bool RunBand(Job& job, int64_t begin, int64_t end);
-  void Run(int32_t rows, int32_t minRows, int64_t origin, bool aligned, const RowRange& body);
+  void Run(int32_t rows, int32_t minRows, int64_t origin, bool aligned, int32_t maxThreads,
+           const RowRange& body);
   // Hands the job to the first helpers workers, waking the sleeping ones.
   void HandOut(Job& job, int32_t helpers);
   void WaitForHelpers(Job& job, int32_t helpers);
@@ -90,7 +93,7 @@ class RowPool {
 
 // Runs body over the rows on the engine's pool (serially when rows are few).
 void ParallelRows(int32_t rows, int32_t minRows, const RowPool::RowRange& body);
-void ParallelRowsAligned(int32_t rows, int32_t minRows, int32_t origin,
+void ParallelRowsAligned(int32_t rows, int32_t minRows, int32_t origin, int32_t maxThreads,
                          const RowPool::RowRange& body);
 
 }  // namespace crv::core

@@ -117,7 +117,7 @@ TEST_F(RowPoolTest, AlignedBandsFollowTheOriginAndCoverEveryRowOnce) {
     std::mutex lock;
     std::vector<std::pair<int32_t, int32_t>> bands;
     std::vector<std::atomic<int32_t>> visits(c.rows);
-    crv::core::ParallelRowsAligned(c.rows, c.minRows, c.origin, [&](int32_t y0, int32_t y1) {
+    crv::core::ParallelRowsAligned(c.rows, c.minRows, c.origin, 64, [&](int32_t y0, int32_t y1) {
       for (int32_t y = y0; y < y1; ++y) visits[y].fetch_add(1);
       std::lock_guard guard(lock);
       bands.push_back({y0, y1});
@@ -133,7 +133,7 @@ TEST_F(RowPoolTest, AlignedBandsFollowTheOriginAndCoverEveryRowOnce) {
     }
   }
   CRV_SetThreadCount(4);
-  EXPECT_THROW(crv::core::ParallelRowsAligned(256, 8, 3,
+  EXPECT_THROW(crv::core::ParallelRowsAligned(256, 8, 3, 64,
                                               [](int32_t y0, int32_t y1) {
                                                 if (y0 <= 100 && 100 < y1)
                                                   throw std::runtime_error("row 100");
