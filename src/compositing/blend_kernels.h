@@ -204,7 +204,10 @@ struct ADD {
   static T Channel(T S, T D, T sa, T da) {
     return S + D;
   }
-  static double Alpha(double sa, double da) { return sa + da; }
+  template <class T>
+  static T Alpha(T sa, T da) {
+    return sa + da;
+  }
 };
 
 // R = S + D - sa da; ra = sa + da
@@ -213,12 +216,18 @@ struct SUBTRACT {
   static T Channel(T S, T D, T sa, T da) {
     return S + D - sa * da;
   }
-  static double Alpha(double sa, double da) { return sa + da; }
+  template <class T>
+  static T Alpha(T sa, T da) {
+    return sa + da;
+  }
 };
 
 // Modes that keep the destination's coverage: ra = da
 struct KeepsAlpha {
-  static double Alpha(double sa, double da) { return da; }
+  template <class T>
+  static T Alpha(T sa, T da) {
+    return da;
+  }
 };
 
 // R = D (1 - sa) + S + k (l - 0.5) sa, l = (D_R + D_G + D_B) * 0.33333334
