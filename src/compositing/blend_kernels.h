@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -250,9 +251,11 @@ struct HARD_COLOR : KeepsAlpha {
 };
 
 // HSL of the straight source, RGBToHSLf((r, g, b) / 65280), and of the premultiplied destination.
-struct Hsl {
-  float h, s, l;
+template <class T>
+struct HslOf {
+  T h, s, l;
 };
+using Hsl = HslOf<float>;
 [[gnu::always_inline]] inline Hsl SourceHsl(const BlendInput& in) {
   Hsl o;
 #if defined(__SSE2__)
@@ -272,6 +275,11 @@ struct Hsl {
   core::RGBToHSLf(float(in.D[0]), float(in.D[1]), float(in.D[2]), o.h, o.s, o.l);
   return o;
 }
+// The destination lightness Colorize keeps: (3 D_R + 4 D_G + D_B) / 8.
+template <class T>
+[[gnu::always_inline]] inline T WeightedLum(T dR, T dG, T dB) {
+  return (3 * dR + 4 * dG + dB) / 8;
+}
 // R = D (1 - sa) + N sa with N = HSLToRGBf(h, s, l)
 [[gnu::always_inline]] inline void MixHsl(const BlendInput& in, Hsl n, double R[3]) {
   float N[3];
@@ -280,40 +288,75 @@ struct Hsl {
   for (int c = 0; c < 3; ++c) R[c] = in.D[c] * (1 - in.sa) + double(N[c]) * in.sa;
 }
 
-// N from (H, S of source; L = (3 D_R + 4 D_G + D_B) / 8)
-struct COLORIZE : KeepsAlpha {
+// The HSL modes: N = HSLToRGBf of Choose(source HSL, destination HSL). The
+// destination's is RGBToHSLf of D, or for Colorize only the weighted lightness.
+template <class K>
+constexpr bool kWeightedLum = requires {
+  K::kWeightedLum;
+};
+template <class K>
+[[gnu::always_inline]] inline void HslPixel(const BlendInput& in, double R[3]) {
+  const Hsl s = SourceHsl(in);
+  Hsl d{0.0f, 0.0f, 0.0f};
+  if constexpr (kWeightedLum<K>)
+    d.l = float(WeightedLum(in.D[0], in.D[1], in.D[2]));
+  else
+    d = DestHsl(in);
+  MixHsl(in, K::Choose(s, d), R);
+}
+struct HslMode : KeepsAlpha {};
+template <class K>
+constexpr bool kHslMode = std::is_base_of_v<HslMode, K>;
+
+// H, S of source; L = (3 D_R + 4 D_G + D_B) / 8
+struct COLORIZE : HslMode {
+  static constexpr bool kWeightedLum = true;
+  template <class H>
+  static H Choose(const H& s, const H& d) {
+    return {s.h, s.s, d.l};
+  }
   [[gnu::always_inline]] static void Pixel(const BlendInput& in, double R[3]) {
-    Hsl s = SourceHsl(in);
-    s.l = float((3 * in.D[0] + 4 * in.D[1] + in.D[2]) / 8);
-    MixHsl(in, s, R);
+    HslPixel<COLORIZE>(in, R);
   }
 };
-// N from (H of source; S, L of destination)
-struct HSL_HUE : KeepsAlpha {
+// H of source; S, L of destination
+struct HSL_HUE : HslMode {
+  template <class H>
+  static H Choose(const H& s, const H& d) {
+    return {s.h, d.s, d.l};
+  }
   [[gnu::always_inline]] static void Pixel(const BlendInput& in, double R[3]) {
-    Hsl s = SourceHsl(in), d = DestHsl(in);
-    MixHsl(in, {s.h, d.s, d.l}, R);
+    HslPixel<HSL_HUE>(in, R);
   }
 };
-// N from (H of destination; S of source; L of destination)
-struct HSL_SAT : KeepsAlpha {
+// H of destination; S of source; L of destination
+struct HSL_SAT : HslMode {
+  template <class H>
+  static H Choose(const H& s, const H& d) {
+    return {d.h, s.s, d.l};
+  }
   [[gnu::always_inline]] static void Pixel(const BlendInput& in, double R[3]) {
-    Hsl s = SourceHsl(in), d = DestHsl(in);
-    MixHsl(in, {d.h, s.s, d.l}, R);
+    HslPixel<HSL_SAT>(in, R);
   }
 };
-// N from (H, S of destination; L of source)
-struct HSL_LUM : KeepsAlpha {
+// H, S of destination; L of source
+struct HSL_LUM : HslMode {
+  template <class H>
+  static H Choose(const H& s, const H& d) {
+    return {d.h, d.s, s.l};
+  }
   [[gnu::always_inline]] static void Pixel(const BlendInput& in, double R[3]) {
-    Hsl s = SourceHsl(in), d = DestHsl(in);
-    MixHsl(in, {d.h, d.s, s.l}, R);
+    HslPixel<HSL_LUM>(in, R);
   }
 };
-// N from (H, S of source; L of destination)
-struct HSL_COLOR : KeepsAlpha {
+// H, S of source; L of destination
+struct HSL_COLOR : HslMode {
+  template <class H>
+  static H Choose(const H& s, const H& d) {
+    return {s.h, s.s, d.l};
+  }
   [[gnu::always_inline]] static void Pixel(const BlendInput& in, double R[3]) {
-    Hsl s = SourceHsl(in), d = DestHsl(in);
-    MixHsl(in, {s.h, s.s, d.l}, R);
+    HslPixel<HSL_COLOR>(in, R);
   }
 };
 

@@ -88,12 +88,30 @@ template <int32_t kMode, bool kMasked, bool kLocked>
   return true;
 }
 
-// Whether a row may go in pairs. A pair reads its second source pixel before
-// it writes the first destination pixel, so the rows it reads must not
+// The same for four pixels of an HSL mode.
+template <int32_t kMode, bool kMasked, bool kLocked>
+[[gnu::always_inline]] inline bool MergeQuad(const MergeJob& j, const uint16_t* s,
+                                             const uint16_t* m, uint16_t* d) {
+  using K = typename KernelOf<kMode>::type;
+  uint32_t a[4];
+  bool all = true;
+  for (int32_t k = 0; k < 4; ++k) {
+    a[k] = BlendAlpha<kMode, kMasked>(j, s + 4 * k, kMasked ? m + 4 * k : nullptr, d + 4 * k);
+    all &= a[k] != 0;
+  }
+  if (!all) return false;
+  BlendAndStoreHslQuad<K, kLocked>(d, s, a);
+  return true;
+}
+
+// Whether a row may go in pairs (or fours). A pair reads its second source
+// pixel before it writes the first destination pixel, so the rows it reads must not
 // overlap the row it writes under another pixel mapping.
 template <int32_t kMode>
 constexpr bool kPairMode =
     kMode < core::kFirstAlphaMode&& kPairable<typename KernelOf<kMode>::type>;
+template <int32_t kMode>
+constexpr bool kQuadMode = kMode < core::kFirstAlphaMode&& kQuadHsl<typename KernelOf<kMode>::type>;
 template <bool kMasked>
 bool PairsFit(const MergeJob& j, const uint16_t* s, const uint16_t* m, const uint16_t* d) {
   return gFastPaths && ReadsApart(s, d, j.width) && (!kMasked || ReadsApart(m, d, j.width));
@@ -117,6 +135,17 @@ void MergeRows(const MergeJob& j, int32_t r0, int32_t r1) {
         MergeOne<kMode, kMasked, kLocked, kSame>(j, s + o, mo, d + o);
         MergeOne<kMode, kMasked, kLocked, kSame>(j, s + o + 4, kMasked ? mo + 4 : nullptr,
                                                  d + o + 4);
+      }
+    }
+    if constexpr (kQuadMode<kMode>) {
+      const bool fit = PairsFit<kMasked>(j, s, m, d);
+      for (; fit && i + 3 < j.width; i += 4) {
+        const int64_t o = int64_t(i) * 4;
+        if (MergeQuad<kMode, kMasked, kLocked>(j, s + o, kMasked ? m + o : nullptr, d + o))
+          continue;
+        for (int32_t k = 0; k < 4; ++k)
+          MergeOne<kMode, kMasked, kLocked, kSame>(
+              j, s + o + 4 * k, kMasked ? m + o + 4 * k : nullptr, d + o + 4 * k);
       }
     }
     for (; i < j.width; ++i)
