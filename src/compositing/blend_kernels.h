@@ -123,21 +123,30 @@ struct NEGATION {
 };
 using EXCLUSION = NEGATION;
 
-// R = (trunc(S sa 65535) op trunc(D 65535)) / 65535, op bitwise on the integers
+// R = (trunc(S sa 65535) op trunc(D 65535)) / 65535, op bitwise on the
+// integers (below 2^31, so the lanes' signed truncation agrees).
 inline uint32_t BitsOf(double v) { return uint32_t(v * 65535); }
+inline double FromBits(uint32_t v) { return double(v) / 65535; }
+#if defined(__SSE2__)
+inline __m128i BitsOf(V2 v) { return _mm_cvttpd_epi32(_mm_mul_pd(v.v, _mm_set1_pd(65535))); }
+inline V2 FromBits(__m128i v) { return _mm_div_pd(_mm_cvtepi32_pd(v), _mm_set1_pd(65535)); }
+#endif
 struct AND {
-  static double Channel(double S, double D, double sa, double da) {
-    return double(BitsOf(S * sa) & BitsOf(D)) / 65535;
+  template <class T>
+  static T Channel(T S, T D, T sa, T da) {
+    return FromBits(BitsOf(S * sa) & BitsOf(D));
   }
 };
 struct OR {
-  static double Channel(double S, double D, double sa, double da) {
-    return double(BitsOf(S * sa) | BitsOf(D)) / 65535;
+  template <class T>
+  static T Channel(T S, T D, T sa, T da) {
+    return FromBits(BitsOf(S * sa) | BitsOf(D));
   }
 };
 struct XOR {
-  static double Channel(double S, double D, double sa, double da) {
-    return double(BitsOf(S * sa) ^ BitsOf(D)) / 65535;
+  template <class T>
+  static T Channel(T S, T D, T sa, T da) {
+    return FromBits(BitsOf(S * sa) ^ BitsOf(D));
   }
 };
 
