@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/engine_state.h"
+#include "core/merge_modes.h"
 #include "core/row_pool.h"
 #include "corvane.h"
 
@@ -109,27 +110,36 @@ const References& Refs() {
   return r;
 }
 
-// Source alpha: 65535 everywhere (opaque) or 32768 (half transparent).
-void BuildPage(const char* mode, bool opaqueSource) {
-  CRV_CreateImage(nullptr, kSide, kSide, 32, 0);
-  CRV_CreateLayer(1, kSide, kSide);
-  CRV_CreateLayer(2, kSide, kSide);
+enum class SourceAlpha { kOpaque, kHalf, kRandom };
+
+// Random colours over an opaque destination; source alpha 65535, 32768 or
+// random (which walks every branch of the alpha transforms).
+void BuildPage(const char* mode, SourceAlpha alpha, int32_t side = kSide) {
+  CRV_CreateImage(nullptr, side, side, 32, 0);
+  CRV_CreateLayer(1, side, side);
+  CRV_CreateLayer(2, side, side);
   CRV_SetLayerOptions(1, 1, 0, 100, "Normal");
   CRV_SetLayerOptions(2, 1, 0, 100, mode);
   std::mt19937 rng(11);
   uint16_t* src = crv::Engine().core.layers[2].pixels;
   uint16_t* dst = crv::Engine().core.layers[1].pixels;
-  for (int64_t i = 0; i < kPixels; ++i) {
-    for (int c = 0; c < 3; ++c) src[i * 4 + c] = uint16_t(rng()), dst[i * 4 + c] = uint16_t(rng());
-    src[i * 4 + 3] = opaqueSource ? 65535 : 32768;
-    dst[i * 4 + 3] = 65535;
-  }
+  const int64_t stride = crv::Engine().core.pageRowStride;
+  for (int64_t y = 0; y < side; ++y)
+    for (int64_t x = 0; x < side; ++x) {
+      uint16_t* s = src + y * stride + x * 4;
+      uint16_t* d = dst + y * stride + x * 4;
+      for (int c = 0; c < 3; ++c) s[c] = uint16_t(rng()), d[c] = uint16_t(rng());
+      s[3] = alpha == SourceAlpha::kOpaque ? 65535
+             : alpha == SourceAlpha::kHalf ? 32768
+                                           : uint16_t(rng());
+      d[3] = 65535;
+    }
 }
 
 void MergeCase(benchmark::State& state, const char* mode, bool opaqueSource) {
   const int32_t threads = int32_t(state.range(0));
   const References& refs = Refs();
-  BuildPage(mode, opaqueSource);
+  BuildPage(mode, opaqueSource ? SourceAlpha::kOpaque : SourceAlpha::kHalf);
   CRV_SetThreadCount(threads);
   for (auto _ : state) CRV_MergeLayer(2, 1);
   state.SetItemsProcessed(state.iterations() * kPixels);
@@ -172,5 +182,26 @@ CRV_MERGE_BENCH(Multiply, "Multiply", false)
 CRV_MERGE_BENCH(Overlay, "Overlay", false)
 CRV_MERGE_BENCH(HslHue, "HSL Hue", false)
 CRV_MERGE_BENCH(AlphaSmooth2, "Alpha Smooth2", false)
+
+// Every mode on one thread with random source alphas, on a 2048 x 2048
+// page to keep the sweep short (both layers still far exceed the caches).
+void BM_MergeEveryMode(benchmark::State& state) {
+  constexpr int32_t kSweepSide = 2048;
+  const int32_t mode = int32_t(state.range(0));
+  const char* name = crv::core::MergeModeName(mode);
+  if (name == nullptr) return state.SkipWithError("no mode of this number");
+  BuildPage(name, SourceAlpha::kRandom, kSweepSide);
+  CRV_SetThreadCount(1);
+  for (auto _ : state) CRV_MergeLayer(2, 1);
+  const double mpx = double(state.iterations()) * kSweepSide * kSweepSide / 1e6;
+  state.counters["Mpx/s"] = benchmark::Counter(mpx, benchmark::Counter::kIsRate);
+  state.SetLabel(name);
+  CRV_DeleteImage();
+  CRV_SetThreadCount(0);
+}
+BENCHMARK(BM_MergeEveryMode)
+    ->DenseRange(0, crv::core::kMaxMergeMode)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -122,21 +123,30 @@ struct NEGATION {
 };
 using EXCLUSION = NEGATION;
 
-// R = (trunc(S sa 65535) op trunc(D 65535)) / 65535, op bitwise on the integers
+// R = (trunc(S sa 65535) op trunc(D 65535)) / 65535, op bitwise on the
+// integers (below 2^31, so the lanes' signed truncation agrees).
 inline uint32_t BitsOf(double v) { return uint32_t(v * 65535); }
+inline double FromBits(uint32_t v) { return double(v) / 65535; }
+#if defined(__SSE2__)
+inline __m128i BitsOf(V2 v) { return _mm_cvttpd_epi32(_mm_mul_pd(v.v, _mm_set1_pd(65535))); }
+inline V2 FromBits(__m128i v) { return _mm_div_pd(_mm_cvtepi32_pd(v), _mm_set1_pd(65535)); }
+#endif
 struct AND {
-  static double Channel(double S, double D, double sa, double da) {
-    return double(BitsOf(S * sa) & BitsOf(D)) / 65535;
+  template <class T>
+  static T Channel(T S, T D, T sa, T da) {
+    return FromBits(BitsOf(S * sa) & BitsOf(D));
   }
 };
 struct OR {
-  static double Channel(double S, double D, double sa, double da) {
-    return double(BitsOf(S * sa) | BitsOf(D)) / 65535;
+  template <class T>
+  static T Channel(T S, T D, T sa, T da) {
+    return FromBits(BitsOf(S * sa) | BitsOf(D));
   }
 };
 struct XOR {
-  static double Channel(double S, double D, double sa, double da) {
-    return double(BitsOf(S * sa) ^ BitsOf(D)) / 65535;
+  template <class T>
+  static T Channel(T S, T D, T sa, T da) {
+    return FromBits(BitsOf(S * sa) ^ BitsOf(D));
   }
 };
 
@@ -204,7 +214,10 @@ struct ADD {
   static T Channel(T S, T D, T sa, T da) {
     return S + D;
   }
-  static double Alpha(double sa, double da) { return sa + da; }
+  template <class T>
+  static T Alpha(T sa, T da) {
+    return sa + da;
+  }
 };
 
 // R = S + D - sa da; ra = sa + da
@@ -213,12 +226,18 @@ struct SUBTRACT {
   static T Channel(T S, T D, T sa, T da) {
     return S + D - sa * da;
   }
-  static double Alpha(double sa, double da) { return sa + da; }
+  template <class T>
+  static T Alpha(T sa, T da) {
+    return sa + da;
+  }
 };
 
 // Modes that keep the destination's coverage: ra = da
 struct KeepsAlpha {
-  static double Alpha(double sa, double da) { return da; }
+  template <class T>
+  static T Alpha(T sa, T da) {
+    return da;
+  }
 };
 
 // R = D (1 - sa) + S + k (l - 0.5) sa, l = (D_R + D_G + D_B) * 0.33333334
@@ -241,9 +260,11 @@ struct HARD_COLOR : KeepsAlpha {
 };
 
 // HSL of the straight source, RGBToHSLf((r, g, b) / 65280), and of the premultiplied destination.
-struct Hsl {
-  float h, s, l;
+template <class T>
+struct HslOf {
+  T h, s, l;
 };
+using Hsl = HslOf<float>;
 [[gnu::always_inline]] inline Hsl SourceHsl(const BlendInput& in) {
   Hsl o;
 #if defined(__SSE2__)
@@ -263,6 +284,11 @@ struct Hsl {
   core::RGBToHSLf(float(in.D[0]), float(in.D[1]), float(in.D[2]), o.h, o.s, o.l);
   return o;
 }
+// The destination lightness Colorize keeps: (3 D_R + 4 D_G + D_B) / 8.
+template <class T>
+[[gnu::always_inline]] inline T WeightedLum(T dR, T dG, T dB) {
+  return (3 * dR + 4 * dG + dB) / 8;
+}
 // R = D (1 - sa) + N sa with N = HSLToRGBf(h, s, l)
 [[gnu::always_inline]] inline void MixHsl(const BlendInput& in, Hsl n, double R[3]) {
   float N[3];
@@ -271,40 +297,75 @@ struct Hsl {
   for (int c = 0; c < 3; ++c) R[c] = in.D[c] * (1 - in.sa) + double(N[c]) * in.sa;
 }
 
-// N from (H, S of source; L = (3 D_R + 4 D_G + D_B) / 8)
-struct COLORIZE : KeepsAlpha {
+// The HSL modes: N = HSLToRGBf of Choose(source HSL, destination HSL). The
+// destination's is RGBToHSLf of D, or for Colorize only the weighted lightness.
+template <class K>
+constexpr bool kWeightedLum = requires {
+  K::kWeightedLum;
+};
+template <class K>
+[[gnu::always_inline]] inline void HslPixel(const BlendInput& in, double R[3]) {
+  const Hsl s = SourceHsl(in);
+  Hsl d{0.0f, 0.0f, 0.0f};
+  if constexpr (kWeightedLum<K>)
+    d.l = float(WeightedLum(in.D[0], in.D[1], in.D[2]));
+  else
+    d = DestHsl(in);
+  MixHsl(in, K::Choose(s, d), R);
+}
+struct HslMode : KeepsAlpha {};
+template <class K>
+constexpr bool kHslMode = std::is_base_of_v<HslMode, K>;
+
+// H, S of source; L = (3 D_R + 4 D_G + D_B) / 8
+struct COLORIZE : HslMode {
+  static constexpr bool kWeightedLum = true;
+  template <class H>
+  static H Choose(const H& s, const H& d) {
+    return {s.h, s.s, d.l};
+  }
   [[gnu::always_inline]] static void Pixel(const BlendInput& in, double R[3]) {
-    Hsl s = SourceHsl(in);
-    s.l = float((3 * in.D[0] + 4 * in.D[1] + in.D[2]) / 8);
-    MixHsl(in, s, R);
+    HslPixel<COLORIZE>(in, R);
   }
 };
-// N from (H of source; S, L of destination)
-struct HSL_HUE : KeepsAlpha {
+// H of source; S, L of destination
+struct HSL_HUE : HslMode {
+  template <class H>
+  static H Choose(const H& s, const H& d) {
+    return {s.h, d.s, d.l};
+  }
   [[gnu::always_inline]] static void Pixel(const BlendInput& in, double R[3]) {
-    Hsl s = SourceHsl(in), d = DestHsl(in);
-    MixHsl(in, {s.h, d.s, d.l}, R);
+    HslPixel<HSL_HUE>(in, R);
   }
 };
-// N from (H of destination; S of source; L of destination)
-struct HSL_SAT : KeepsAlpha {
+// H of destination; S of source; L of destination
+struct HSL_SAT : HslMode {
+  template <class H>
+  static H Choose(const H& s, const H& d) {
+    return {d.h, s.s, d.l};
+  }
   [[gnu::always_inline]] static void Pixel(const BlendInput& in, double R[3]) {
-    Hsl s = SourceHsl(in), d = DestHsl(in);
-    MixHsl(in, {d.h, s.s, d.l}, R);
+    HslPixel<HSL_SAT>(in, R);
   }
 };
-// N from (H, S of destination; L of source)
-struct HSL_LUM : KeepsAlpha {
+// H, S of destination; L of source
+struct HSL_LUM : HslMode {
+  template <class H>
+  static H Choose(const H& s, const H& d) {
+    return {d.h, d.s, s.l};
+  }
   [[gnu::always_inline]] static void Pixel(const BlendInput& in, double R[3]) {
-    Hsl s = SourceHsl(in), d = DestHsl(in);
-    MixHsl(in, {d.h, d.s, s.l}, R);
+    HslPixel<HSL_LUM>(in, R);
   }
 };
-// N from (H, S of source; L of destination)
-struct HSL_COLOR : KeepsAlpha {
+// H, S of source; L of destination
+struct HSL_COLOR : HslMode {
+  template <class H>
+  static H Choose(const H& s, const H& d) {
+    return {s.h, s.s, d.l};
+  }
   [[gnu::always_inline]] static void Pixel(const BlendInput& in, double R[3]) {
-    Hsl s = SourceHsl(in), d = DestHsl(in);
-    MixHsl(in, {s.h, s.s, d.l}, R);
+    HslPixel<HSL_COLOR>(in, R);
   }
 };
 

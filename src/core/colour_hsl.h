@@ -37,9 +37,13 @@ inline F4 operator*(F4 a, F4 b) { return _mm_mul_ps(a.v, b.v); }
 inline F4 operator/(F4 a, F4 b) { return _mm_div_ps(a.v, b.v); }
 inline M4 operator<(F4 a, F4 b) { return {_mm_cmplt_ps(a.v, b.v)}; }
 inline M4 operator>(F4 a, F4 b) { return {_mm_cmpgt_ps(a.v, b.v)}; }
+inline M4 operator==(F4 a, F4 b) { return {_mm_cmpeq_ps(a.v, b.v)}; }
 inline F4 Pick(M4 c, F4 a, F4 b) {
   return _mm_or_ps(_mm_and_ps(c.m, a.v), _mm_andnot_ps(c.m, b.v));
 }
+// max and min of non-NaN lanes, as std::max / std::min give them.
+inline F4 Max(F4 a, F4 b) { return _mm_max_ps(a.v, b.v); }
+inline F4 Min(F4 a, F4 b) { return _mm_min_ps(a.v, b.v); }
 inline F4 Lanes(float a, float b, float c) { return _mm_set_ps(0.0f, c, b, a); }
 inline float Lane(F4 x, int i) {
   alignas(16) float o[4];
@@ -131,6 +135,42 @@ CRV_HSL_INLINE void HSLToRGBf(float h, float s, float l, float& r, float& g, flo
   const F4 c = HueToChannel<F4>(F4(m1), F4(m2), Lanes(h + 120.0f, h, h - 120.0f));
   r = Lane(c, 0), g = Lane(c, 1), b = Lane(c, 2);
 }
+
+#if defined(__SSE2__)
+// Four colours at once, one per lane, through the pair above: each lane runs
+// the same operations as RGBToHSLf and HSLToRGBf on NaN-free inputs, so the
+// results are theirs bit for bit (the one-colour shortcuts are picked, not taken).
+CRV_HSL_INLINE void RGBToHSLx4(hsl::F4 r, hsl::F4 g, hsl::F4 b, hsl::F4& h, hsl::F4& s,
+                               hsl::F4& l) {
+  using namespace hsl;
+  const F4 mx = Max(Max(r, g), b), mn = Min(Min(r, g), b);
+  const F4 d = mx - mn;
+  l = (mx + mn) / F4(2.0f);
+  const M4 grey = d == F4(0.0f);
+  const F4 sat = d / Pick(l < F4(0.5f), mx + mn, F4(2.0f) - mx - mn);
+  const F4 half = d / F4(2.0f);
+  const F4 dR = ((mx - r) * F4(kSixthF) + half) / d;
+  const F4 dG = ((mx - g) * F4(kSixthF) + half) / d;
+  const F4 dB = ((mx - b) * F4(kSixthF) + half) / d;
+  F4 hh =
+      Pick(r == mx, dB - dG, Pick(g == mx, F4(1.0f / 3.0f) + dR - dB, F4(2.0f / 3.0f) + dG - dR));
+  hh = Pick(hh < F4(0.0f), hh + F4(1.0f), hh);
+  hh = Pick(hh > F4(1.0f), hh - F4(1.0f), hh);
+  h = Pick(grey, F4(0.0f), hh * F4(360.0f));
+  s = Pick(grey, F4(0.0f), sat);
+}
+
+CRV_HSL_INLINE void HSLToRGBx4(hsl::F4 h, hsl::F4 s, hsl::F4 l, hsl::F4& r, hsl::F4& g,
+                               hsl::F4& b) {
+  using namespace hsl;
+  const M4 grey = s == F4(0.0f);
+  const F4 m2 = Pick(l < F4(0.5f), l * (F4(1.0f) + s), (l + s) - s * l);
+  const F4 m1 = F4(2.0f) * l - m2;
+  r = Pick(grey, l, HueToChannel<F4>(m1, m2, h + F4(120.0f)));
+  g = Pick(grey, l, HueToChannel<F4>(m1, m2, h));
+  b = Pick(grey, l, HueToChannel<F4>(m1, m2, h - F4(120.0f)));
+}
+#endif
 
 #undef CRV_HSL_INLINE
 

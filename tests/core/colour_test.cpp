@@ -186,21 +186,23 @@ void HSLToRGBf(float h, float s, float l, float& r, float& g, float& b) {
 
 uint32_t Bits(float v) { return std::bit_cast<uint32_t>(v); }
 
+// Channels: the blend modes' inputs (c / 65280 and premultiplied products)
+// and the ends.
+float RandomChannel(std::mt19937& rng) {
+  const float edges[] = {0.0f, 1.0f, 0.5f, 65535.0f / 65280.0f, 1e-7f, 0.25f};
+  switch (rng() % 4) {
+    case 0:
+      return edges[rng() % 6];
+    case 1:
+      return float(rng() % 65536) / 65280.0f;
+    default:
+      return std::uniform_real_distribution<float>(0.0f, 1.01f)(rng);
+  }
+}
+
 TEST(ColourHSL, FloatPairMatchesBranchingFormBitForBit) {
   std::mt19937 rng(2024);
-  // Channels: the blend modes' inputs (c / 65280 and premultiplied products),
-  // ties between channels, and the ends.
-  const float edges[] = {0.0f, 1.0f, 0.5f, 65535.0f / 65280.0f, 1e-7f, 0.25f};
-  auto channel = [&]() -> float {
-    switch (rng() % 4) {
-      case 0:
-        return edges[rng() % 6];
-      case 1:
-        return float(rng() % 65536) / 65280.0f;
-      default:
-        return std::uniform_real_distribution<float>(0.0f, 1.01f)(rng);
-    }
-  };
+  auto channel = [&] { return RandomChannel(rng); };
   for (int i = 0; i < 400000; ++i) {
     float c[3] = {channel(), channel(), channel()};
     if (i % 5 == 0) c[rng() % 3] = c[rng() % 3];  // equal maxima pick the first channel
@@ -226,6 +228,54 @@ TEST(ColourHSL, FloatPairMatchesBranchingFormBitForBit) {
     }
   }
 }
+
+#if defined(__SSE2__)
+// The four-lane pair (one colour per lane) against the one-colour pair, with
+// ties between channels, greys and zero saturations among the lanes.
+TEST(ColourHSL, FourLanesMatchTheFloatPairBitForBit) {
+  using crv::core::hsl::F4;
+  std::mt19937 rng(77);
+  auto lanes = [](const float v[4]) { return F4(_mm_loadu_ps(v)); };
+  auto unpack = [](F4 x, float o[4]) { _mm_storeu_ps(o, x.v); };
+  for (int i = 0; i < 100000; ++i) {
+    float c[3][4], hsl[3][4];
+    for (int k = 0; k < 4; ++k) {
+      for (auto& ch : c) ch[k] = RandomChannel(rng);
+      if (rng() % 4 == 0) c[rng() % 3][k] = c[rng() % 3][k];
+      if (rng() % 8 == 0) c[1][k] = c[2][k] = c[0][k];
+    }
+    F4 h = 0.0f, s = 0.0f, l = 0.0f;
+    RGBToHSLx4(lanes(c[0]), lanes(c[1]), lanes(c[2]), h, s, l);
+    unpack(h, hsl[0]), unpack(s, hsl[1]), unpack(l, hsl[2]);
+    for (int k = 0; k < 4; ++k) {
+      float wh, ws, wl;
+      RGBToHSLf(c[0][k], c[1][k], c[2][k], wh, ws, wl);
+      ASSERT_EQ(Bits(hsl[0][k]), Bits(wh)) << c[0][k] << " " << c[1][k] << " " << c[2][k];
+      ASSERT_EQ(Bits(hsl[1][k]), Bits(ws));
+      ASSERT_EQ(Bits(hsl[2][k]), Bits(wl));
+    }
+    // Hues beyond one turn either way and at the ramp corners, some greys.
+    const float corners[] = {0.0f, 60.0f, 180.0f, 240.0f, 360.0f, -120.0f};
+    for (int k = 0; k < 4; ++k) {
+      hsl[0][k] = rng() % 3 == 0 ? corners[rng() % 6]
+                                 : std::uniform_real_distribution<float>(-500.0f, 900.0f)(rng);
+      if (rng() % 5 == 0) hsl[1][k] = 0.0f;
+      if (rng() % 4 == 0) hsl[2][k] = 0.5f;
+    }
+    F4 r = 0.0f, g = 0.0f, b = 0.0f;
+    HSLToRGBx4(lanes(hsl[0]), lanes(hsl[1]), lanes(hsl[2]), r, g, b);
+    float rgb[3][4];
+    unpack(r, rgb[0]), unpack(g, rgb[1]), unpack(b, rgb[2]);
+    for (int k = 0; k < 4; ++k) {
+      float wr, wg, wb;
+      HSLToRGBf(hsl[0][k], hsl[1][k], hsl[2][k], wr, wg, wb);
+      ASSERT_EQ(Bits(rgb[0][k]), Bits(wr)) << hsl[0][k] << " " << hsl[1][k] << " " << hsl[2][k];
+      ASSERT_EQ(Bits(rgb[1][k]), Bits(wg));
+      ASSERT_EQ(Bits(rgb[2][k]), Bits(wb));
+    }
+  }
+}
+#endif
 
 TEST(ColourXYZ, FromRGB) {
   double x, y, z;
