@@ -17,6 +17,10 @@ namespace crv::brush {
 namespace {
 
 constexpr int32_t kMinBandRows = 8;
+// Threads for a dab of some rows: handing rows to a thread costs about as
+// much as painting a few of them, so a thread gets some 24 rows; past eight
+// threads the memory traffic gains nothing and they only wait for each other.
+int32_t DabThreads(int32_t rows) { return std::clamp(rows / 24, 2, 8); }
 // Dab centres are held well inside int32 so that the square's corners cannot
 // overflow; a centre that far off the page paints nothing either way.
 constexpr int32_t kFarOff = 1 << 29;
@@ -91,9 +95,14 @@ const uint8_t* GritReadPosition() {
   return pattern + (g.offset >= 0 && g.offset <= maxOffset ? g.offset : 0);
 }
 
-void ClampedScaleMap(int32_t size, int32_t tipSize, int32_t* map) {
+bool ClampedScaleMap(int32_t size, int32_t tipSize, int32_t* map) {
   const ToolSettings& t = B().tool;
-  for (int32_t i = 0; i < size; ++i) map[i] = std::clamp(t.scaleMap[i], 0, tipSize - 1);
+  bool identity = true;
+  for (int32_t i = 0; i < size; ++i) {
+    map[i] = std::clamp(t.scaleMap[i], 0, tipSize - 1);
+    identity = identity && map[i] == i;
+  }
+  return identity;
 }
 
 TipRotation ToolRotation(int32_t tipSize) {
@@ -137,6 +146,17 @@ void DrawDabGrit(int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue)
   // Blending without a buffer is a no-op: the dab paints its own colour.
   const bool blending = BlendingRequested() && blend != nullptr;
   j.maskScalesCoverage = blending || t.eraseOn || paint == nullptr;
+  core::LayerSlot* target = paint != nullptr ? paint : layer;
+  if (target != nullptr && j.size > 0) {
+    j.dst = target->pixels, j.dstStride = target->rowStride;
+    j.pageWidth = core.pageWidth, j.pageHeight = core.pageHeight;
+    j.mask = maskState.maskEnabled ? maskState.mask : nullptr;
+    OnPage(j.x0, j.size, j.pageWidth, j.onColBegin, j.onColEnd);
+    OnPage(j.y0, j.size, j.pageHeight, j.rowBegin, j.rowEnd);
+    // Along a stroke a small dab meets lines fresh from memory every time;
+    // asked for now, they arrive during the set-up below.
+    PrefetchDabStart(j);
+  }
 
   VaryColour(t, j.colour);
   if (t.eraseOn) j.colour[0] = j.colour[1] = j.colour[2] = 65535, j.colour[3] = 0;
@@ -150,17 +170,15 @@ void DrawDabGrit(int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue)
   history::WidenDirtyRect(j.x0, j.y0, x1, y1);
   if (paint != nullptr) Widen(*paint, j.x0, j.y0, x1, y1, outsidePage);
 
-  core::LayerSlot* target = paint != nullptr ? paint : layer;
   if (target != nullptr && j.size > 0) {
     const int32_t W = core.maxBrushSize;
-    j.W = W, j.pageWidth = core.pageWidth, j.pageHeight = core.pageHeight;
+    j.W = W;
     int32_t map[kScaleMapSize];
-    ClampedScaleMap(j.size, tipSize, map);
+    j.identityMap = ClampedScaleMap(j.size, tipSize, map);
     j.map = map;
     j.rotation = ToolRotation(tipSize);
     j.screens = ToolScreens();
     j.texture = b.texture;
-    j.mask = maskState.maskEnabled ? maskState.mask : nullptr;
     j.blend = blending ? blend : nullptr;
     j.remix = blending && t.blendRemix != 0;
     j.imageBrush = t.imageBrushMode != 0;
@@ -182,7 +200,7 @@ void DrawDabGrit(int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue)
     j.mix.blending = blending;
     j.kernel = SelectMixKernel(j.mix.mixType);
     j.fastNormal = gFastPaths && j.kernel == SelectMixKernel(32);
-    j.dst = target->pixels, j.dstStride = target->rowStride;
+    j.blocks = gFastPaths;
     j.eraseOn = t.eraseOn != 0;
     j.lockColor = t.lockColor != 0;
     const bool layerUnlocked = layer != nullptr && layer->alphaLocked == 0;
@@ -193,8 +211,6 @@ void DrawDabGrit(int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue)
 
     // Only the remix reaches off the page; the variation tables only need
     // the off-page pixels of rows that are painted.
-    OnPage(j.x0, j.size, j.pageWidth, j.onColBegin, j.onColEnd);
-    OnPage(j.y0, j.size, j.pageHeight, j.rowBegin, j.rowEnd);
     j.colBegin = j.onColBegin, j.colEnd = j.onColEnd;
     if (j.remix) j.rowBegin = 0, j.rowEnd = j.size;
     if (j.remix || j.variation.Any()) j.colBegin = 0, j.colEnd = j.size;
@@ -206,8 +222,9 @@ void DrawDabGrit(int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue)
     const int32_t rows = j.rowEnd - j.rowBegin;
     if (rows > 0 && j.colEnd > j.colBegin) {
       auto shifted = [&](int32_t r0, int32_t r1) { band(j.rowBegin + r0, j.rowBegin + r1); };
+      // Bands follow page rows, so a stroke's dabs keep each row on one thread.
       if (j.size > kDabParallelRows)
-        core::ParallelRows(rows, kMinBandRows, shifted);
+        core::ParallelRowsAligned(rows, kMinBandRows, j.y0 + j.rowBegin, DabThreads(rows), shifted);
       else
         shifted(0, rows);
     }

@@ -93,6 +93,7 @@ struct DabJob {
   int32_t W = 0;  // maxBrushSize: stride of tip, grit and (x 4) blend buffer
   int32_t pageWidth = 0, pageHeight = 0;
   const int32_t* map = nullptr;  // dab row/column -> tip row/column, each below tipSize
+  bool identityMap = false;      // map[i] = i: rows read the tip and grit in order
   TipRotation rotation;
   DabScreens screens;
 
@@ -121,6 +122,7 @@ struct DabJob {
   MixContext mix;
   MixKernel kernel = nullptr;
   bool fastNormal = false;
+  bool blocks = false;  // flat rows take runs of memo hits eight pixels at a time
   uint16_t* dst = nullptr;
   int32_t dstStride = 0;
   bool eraseOn = false;
@@ -135,6 +137,10 @@ struct DabJob {
 // Paints dab rows r0..r1-1 of the job: writes only page rows y0+r0..y0+r1-1 of
 // the destination, and blend buffer pixels through LoadBlend/StoreBlend.
 void PaintDabRows(const DabJob& job, int32_t r0, int32_t r1);
+// Asks for the destination and mask lines of the dab's first page rows (all
+// rows of a small dab). Needs dst, dstStride, the page size, mask and the
+// on-page rows and columns.
+void PrefetchDabStart(const DabJob& job);
 
 // Grit position change: a new pattern other than the current read position,
 // then a row offset (rand() % 25) * W and a column offset rand() % 25.
@@ -145,7 +151,8 @@ const uint8_t* GritReadPosition();
 // What the layer dab and the mask dab read from the current tool alike.
 // The scale map gets size entries, each kept below tipSize (entries left from a
 // larger tip would read past it).
-void ClampedScaleMap(int32_t size, int32_t tipSize, int32_t* map);
+// True when the map is i -> i (the tip is the dab's size).
+bool ClampedScaleMap(int32_t size, int32_t tipSize, int32_t* map);
 TipRotation ToolRotation(int32_t tipSize);
 DabScreens ToolScreens();
 

@@ -471,4 +471,64 @@ TEST_F(Dab, FastPathsAndThreadsPaintTheSameBits) {
   }
 }
 
+// Dabs into the paint layer take shortcuts: flat dabs (one colour, no
+// pick-up) store runs of equal coverage over equal pixels eight at a time,
+// blending dabs read the buffer straight; both paint what the reference kernel
+// paints pixel by pixel. The paint layer starts as runs of 1 to 20 equal random
+// pixels (a third of them transparent), the mask (capping the written alpha,
+// or off) as runs of random values and of 65535; hard and soft tips of odd and
+// even sides, some off the edges, under the colour lock (the general write),
+// and grit dabs blending with remix from a filled buffer.
+TEST_F(Dab, PaintLayerDabsPaintTheReferenceBits) {
+  const size_t pixels = size_t(kW) * kH;
+  std::vector<uint16_t> start(pixels * 4), mask(pixels);
+  uint32_t s = 7;
+  auto next = [&] { return (s = s * 1103515245u + 12345u) >> 8; };
+  for (size_t i = 0; i < pixels;) {
+    const size_t run = std::min<size_t>(pixels - i, 1 + next() % 20);
+    const uint32_t rgb = next(), alpha = next() % 3 == 0 ? 0 : next();
+    for (size_t k = i; k < i + run; ++k)
+      for (int c = 0; c < 4; ++c) start[k * 4 + c] = uint16_t(c < 3 ? rgb >> (4 * c) : alpha);
+    const uint16_t m = next() % 2 ? 65535 : uint16_t(next());
+    std::fill_n(mask.begin() + i, run, m);
+    i += run;
+  }
+  struct Case {
+    int size, softness;
+    bool masked, colourLocked, blend;
+  } cases[] = {{44, 0, true, false, false},   {13, 0, true, false, false},
+               {20, 200, true, false, false}, {44, 0, false, false, false},
+               {17, 0, false, false, false},  {21, 0, true, true, false},
+               {44, 0, true, false, true},    {15, 200, false, false, true}};
+  auto paint = [&](bool fast, int threads, const Case& c) {
+    crv::brush::SetDabFastPaths(fast);
+    CRV_SetThreadCount(threads);
+    CRV_SetSize(c.size);
+    const int grit = c.blend ? 3 : 0, strength = c.blend ? 128 : 0;
+    CRV_SetTool(1.0f, grit, 128, 200, c.softness, c.softness / 7, 8, strength, 0, c.blend, 0, 0, 0,
+                "", "", 0);
+    CRV_SetColorLocked(c.colourLocked);
+    if (c.blend) {
+      CRV_SetDensity(160);
+      CRV_FillBlendBuffer(0, 0, 0x50, 0x20);
+      CRV_CopyBlendBufferSurface(30, 30, c.size, 0);
+    }
+    CRV_CreatePaintLayer(100, 100, "Normal");
+    std::copy(start.begin(), start.end(), Engine().core.paintLayer.pixels);
+    CRV_SetMaskData16(mask.data());
+    CRV_EnableMask(c.masked);
+    for (int i = 0; i < 10; ++i)
+      CRV_DrawDabGrit(-6 + i * 8, 50 - i * 6, 0x1000 + i * 0x1700, 0x9900, 0x2200);
+    const uint16_t* p = Engine().core.paintLayer.pixels;
+    return std::vector<uint16_t>(p, p + pixels * 4);
+  };
+  for (const Case& c : cases) {
+    const auto reference = paint(false, 1, c);
+    EXPECT_NE(reference, start);
+    EXPECT_EQ(paint(true, 1, c), reference) << c.size << " " << c.softness;
+    EXPECT_EQ(paint(true, 4, c), reference) << c.size << " " << c.softness;
+  }
+  CRV_EnableMask(1);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -102,6 +103,42 @@ TEST_F(RowPoolTest, ThreadCountExport) {
   EXPECT_LE(all, static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency())));
   CRV_SetThreadCount(-4);
   EXPECT_EQ(CRV_GetThreadCount(), all);
+}
+
+// Aligned bands: every row once, cut at multiples of one band height counted
+// from -origin (negative origins too), and a failure still reaches the caller.
+TEST_F(RowPoolTest, AlignedBandsFollowTheOriginAndCoverEveryRowOnce) {
+  struct Case {
+    int32_t threads, rows, minRows, origin;
+  } cases[] = {
+      {4, 256, 8, 0}, {4, 256, 8, 37}, {15, 256, 8, -5}, {3, 40, 8, 1001}, {8, 5000, 1, 3}};
+  for (const Case& c : cases) {
+    CRV_SetThreadCount(c.threads);
+    std::mutex lock;
+    std::vector<std::pair<int32_t, int32_t>> bands;
+    std::vector<std::atomic<int32_t>> visits(c.rows);
+    crv::core::ParallelRowsAligned(c.rows, c.minRows, c.origin, 64, [&](int32_t y0, int32_t y1) {
+      for (int32_t y = y0; y < y1; ++y) visits[y].fetch_add(1);
+      std::lock_guard guard(lock);
+      bands.push_back({y0, y1});
+    });
+    for (int32_t y = 0; y < c.rows; ++y) ASSERT_EQ(visits[y].load(), 1) << y;
+    std::sort(bands.begin(), bands.end());
+    ASSERT_GT(bands.size(), 2u) << c.rows;
+    const int32_t height = bands[1].second - bands[1].first;  // an inner band
+    EXPECT_GE(height, c.minRows);
+    for (size_t i = 1; i < bands.size(); ++i) {
+      EXPECT_EQ(((c.origin + bands[i].first) % height + height) % height, 0) << i;
+      if (i + 1 < bands.size()) EXPECT_EQ(bands[i].second - bands[i].first, height) << i;
+    }
+  }
+  CRV_SetThreadCount(4);
+  EXPECT_THROW(crv::core::ParallelRowsAligned(256, 8, 3, 64,
+                                              [](int32_t y0, int32_t y1) {
+                                                if (y0 <= 100 && 100 < y1)
+                                                  throw std::runtime_error("row 100");
+                                              }),
+               std::runtime_error);
 }
 
 }  // namespace
