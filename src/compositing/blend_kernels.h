@@ -313,59 +313,50 @@ template <class K>
     d = DestHsl(in);
   MixHsl(in, K::Choose(s, d), R);
 }
-struct HslMode : KeepsAlpha {};
+struct HslTag {};
 template <class K>
-constexpr bool kHslMode = std::is_base_of_v<HslMode, K>;
+struct HslMode : KeepsAlpha, HslTag {
+  [[gnu::always_inline]] static void Pixel(const BlendInput& in, double R[3]) {
+    HslPixel<K>(in, R);
+  }
+};
+template <class K>
+constexpr bool kHslMode = std::is_base_of_v<HslTag, K>;
 
 // H, S of source; L = (3 D_R + 4 D_G + D_B) / 8
-struct COLORIZE : HslMode {
+struct COLORIZE : HslMode<COLORIZE> {
   static constexpr bool kWeightedLum = true;
   template <class H>
   static H Choose(const H& s, const H& d) {
     return {s.h, s.s, d.l};
   }
-  [[gnu::always_inline]] static void Pixel(const BlendInput& in, double R[3]) {
-    HslPixel<COLORIZE>(in, R);
-  }
 };
 // H of source; S, L of destination
-struct HSL_HUE : HslMode {
+struct HSL_HUE : HslMode<HSL_HUE> {
   template <class H>
   static H Choose(const H& s, const H& d) {
     return {s.h, d.s, d.l};
   }
-  [[gnu::always_inline]] static void Pixel(const BlendInput& in, double R[3]) {
-    HslPixel<HSL_HUE>(in, R);
-  }
 };
 // H of destination; S of source; L of destination
-struct HSL_SAT : HslMode {
+struct HSL_SAT : HslMode<HSL_SAT> {
   template <class H>
   static H Choose(const H& s, const H& d) {
     return {d.h, s.s, d.l};
   }
-  [[gnu::always_inline]] static void Pixel(const BlendInput& in, double R[3]) {
-    HslPixel<HSL_SAT>(in, R);
-  }
 };
 // H, S of destination; L of source
-struct HSL_LUM : HslMode {
+struct HSL_LUM : HslMode<HSL_LUM> {
   template <class H>
   static H Choose(const H& s, const H& d) {
     return {d.h, d.s, s.l};
   }
-  [[gnu::always_inline]] static void Pixel(const BlendInput& in, double R[3]) {
-    HslPixel<HSL_LUM>(in, R);
-  }
 };
 // H, S of source; L of destination
-struct HSL_COLOR : HslMode {
+struct HSL_COLOR : HslMode<HSL_COLOR> {
   template <class H>
   static H Choose(const H& s, const H& d) {
     return {s.h, s.s, d.l};
-  }
-  [[gnu::always_inline]] static void Pixel(const BlendInput& in, double R[3]) {
-    HslPixel<HSL_COLOR>(in, R);
   }
 };
 

@@ -134,18 +134,16 @@ template <class K, bool kLocked>
   const pair::Premultiplied D[2] = {pair::Premultiply(dst[0], da[0]),
                                     pair::Premultiply(dst[1], da[1])};
   // Straight source c / 65280 and float(D), one pixel per lane.
-  auto straight = [](__m128i lo, __m128i hi) {
-    return F4(_mm_div_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi64(lo, hi)), _mm_set1_ps(65280.0f)));
-  };
-  auto straightHigh = [](__m128i lo, __m128i hi) {
-    return F4(_mm_div_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi64(lo, hi)), _mm_set1_ps(65280.0f)));
+  auto straight = [](__m128i channel) {
+    return F4(_mm_div_ps(_mm_cvtepi32_ps(channel), _mm_set1_ps(65280.0f)));
   };
   auto narrow = [](V2 lo, V2 hi) {
     return F4(_mm_movelh_ps(_mm_cvtpd_ps(lo.v), _mm_cvtpd_ps(hi.v)));
   };
   kernels::HslOf<F4> sh{0.0f, 0.0f, 0.0f}, dh{0.0f, 0.0f, 0.0f};
-  core::RGBToHSLx4(straight(src[0].c01, src[1].c01), straightHigh(src[0].c01, src[1].c01),
-                   straight(src[0].c23, src[1].c23), sh.h, sh.s, sh.l);
+  core::RGBToHSLx4(straight(_mm_unpacklo_epi64(src[0].c01, src[1].c01)),
+                   straight(_mm_unpackhi_epi64(src[0].c01, src[1].c01)),
+                   straight(_mm_unpacklo_epi64(src[0].c23, src[1].c23)), sh.h, sh.s, sh.l);
   if constexpr (kernels::kWeightedLum<K>) {
     dh.l = narrow(kernels::WeightedLum(D[0].c[0], D[0].c[1], D[0].c[2]),
                   kernels::WeightedLum(D[1].c[0], D[1].c[1], D[1].c[2]));
