@@ -7,6 +7,7 @@
 #endif
 
 #include "brush/dab_job.h"
+#include "core/sse2_ints.h"
 
 namespace crv::brush {
 namespace {
@@ -337,7 +338,7 @@ CRV_ALWAYS_INLINE void WritePair(uint16_t* p, const BlockPair& q, __m128i o, __m
     const __m128i cap = _mm_max_epi16(Widen<k>(capsHalf), keepColour);
     out = _mm_xor_si128(_mm_min_epi16(_mm_xor_si128(o, flip), cap), flip);
   }
-  out = _mm_or_si128(_mm_and_si128(q.take, out), _mm_andnot_si128(q.take, q.d));
+  out = core::SelectBits(q.take, out, q.d);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), out);
 }
 
@@ -434,18 +435,12 @@ CRV_ALWAYS_INLINE __m128i Lanes4(uint64_t w) {
   return _mm_unpacklo_epi16(_mm_cvtsi64_si128(int64_t(w)), _mm_setzero_si128());
 }
 CRV_ALWAYS_INLINE uint64_t Word(__m128i x) {
-  // Signed 16-bit saturation of x - 32768 keeps every value; add it back.
-  const __m128i shifted = _mm_sub_epi32(x, _mm_set1_epi32(32768));
-  const __m128i packed = _mm_packs_epi32(shifted, shifted);
-  return uint64_t(_mm_cvtsi128_si64(_mm_xor_si128(packed, _mm_set1_epi16(int16_t(0x8000)))));
+  return uint64_t(_mm_cvtsi128_si64(core::PackUnsigned16(x, x)));
 }
 // x * y per lane for values below 65536: the low and high halves of the
 // 16 x 16 product put together.
 CRV_ALWAYS_INLINE __m128i Mul16(__m128i x, __m128i y) {
   return _mm_or_si128(_mm_mullo_epi16(x, y), _mm_slli_epi32(_mm_mulhi_epu16(x, y), 16));
-}
-CRV_ALWAYS_INLINE __m128i Select(__m128i mask, __m128i x, __m128i y) {
-  return _mm_or_si128(_mm_and_si128(mask, x), _mm_andnot_si128(mask, y));
 }
 CRV_ALWAYS_INLINE __m128i AlphaOf(__m128i x) {
   return _mm_shuffle_epi32(x, _MM_SHUFFLE(3, 3, 3, 3));
@@ -463,21 +458,23 @@ CRV_ALWAYS_INLINE __m128i BlendPixel(const MixContext& k, uint32_t a, __m128i c,
   const __m128i dZero = _mm_cmpeq_epi32(AlphaOf(d), zero);
   const __m128i cZero = _mm_cmpeq_epi32(AlphaOf(c), zero);
   const __m128i ac = Mul16(a4, c);
-  const __m128i ontoNothing = Select(alpha, _mm_srli_epi32(ac, 16), c);
+  const __m128i ontoNothing = core::SelectBits(alpha, _mm_srli_epi32(ac, 16), c);
   const __m128i mixed =
       _mm_srli_epi32(_mm_add_epi32(_mm_srli_epi32(Mul16(rest4, d), 8), _mm_srli_epi32(ac, 8)), 8);
-  const __m128i o = Select(dZero, ontoNothing, Select(_mm_andnot_si128(alpha, cZero), d, mixed));
+  const __m128i o = core::SelectBits(dZero, ontoNothing,
+                                     core::SelectBits(_mm_andnot_si128(alpha, cZero), d, mixed));
   d = _mm_andnot_si128(dZero, d);
   // Remix: cA = 0: (dRGB, dA keep >> 8); dA = 0: (cRGB, cA strength >> 8);
   // else X = min(65535, ((dX keep + strength cX) >> 8) + 1), A without the + 1.
   const __m128i keep4 = _mm_set1_epi32(k.blendKeep), strength4 = _mm_set1_epi32(k.blendStrength);
   const __m128i dk = Mul16(d, keep4), cs = Mul16(c, strength4);
-  const __m128i noPaint = Select(alpha, _mm_srli_epi32(dk, 8), d);
-  const __m128i noDest = Select(alpha, _mm_srli_epi32(cs, 8), c);
+  const __m128i noPaint = core::SelectBits(alpha, _mm_srli_epi32(dk, 8), d);
+  const __m128i noDest = core::SelectBits(alpha, _mm_srli_epi32(cs, 8), c);
   const __m128i sum = _mm_srli_epi32(_mm_add_epi32(dk, cs), 8);
   const __m128i up = _mm_add_epi32(sum, _mm_set1_epi32(1)), max = _mm_set1_epi32(65535);
-  const __m128i colours = Select(_mm_cmpgt_epi32(up, max), max, up);
-  remix = Select(cZero, noPaint, Select(dZero, noDest, Select(alpha, sum, colours)));
+  const __m128i colours = core::SelectBits(_mm_cmpgt_epi32(up, max), max, up);
+  remix = core::SelectBits(cZero, noPaint,
+                           core::SelectBits(dZero, noDest, core::SelectBits(alpha, sum, colours)));
   return o;
 }
 

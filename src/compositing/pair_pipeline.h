@@ -15,6 +15,7 @@
 #include "compositing/fixed_point.h"
 #include "compositing/unit_tables.h"
 #include "core/colour_hsl.h"
+#include "core/sse2_ints.h"
 
 namespace crv::compositing {
 
@@ -54,13 +55,10 @@ struct Planes {
 }
 
 // Interleaves the four result planes back to two pixels of 16-bit channels.
-// packs_epi32 saturates signed, so the values travel biased by 32768.
 [[gnu::always_inline]] inline void Join(uint16_t* two, __m128i r, __m128i g, __m128i b, __m128i a) {
   const __m128i rg = _mm_unpacklo_epi32(r, g), ba = _mm_unpacklo_epi32(b, a);
-  const __m128i bias = _mm_set1_epi32(32768);
-  const __m128i p0 = _mm_sub_epi32(_mm_unpacklo_epi64(rg, ba), bias);
-  const __m128i p1 = _mm_sub_epi32(_mm_unpackhi_epi64(rg, ba), bias);
-  const __m128i packed = _mm_xor_si128(_mm_packs_epi32(p0, p1), _mm_set1_epi16(int16_t(0x8000)));
+  const __m128i packed =
+      core::PackUnsigned16(_mm_unpacklo_epi64(rg, ba), _mm_unpackhi_epi64(rg, ba));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(two), packed);
 }
 
