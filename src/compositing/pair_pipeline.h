@@ -96,13 +96,13 @@ template <bool kLocked>
 
 // Blends source colours s (two pixels; their alphas are a0, a1 after mask,
 // strength and opacity) into the two destination pixels d, whose alphas are
-// both non-zero.
-template <class K, bool kLocked>
-[[gnu::always_inline]] inline void BlendAndStorePair(uint16_t* d, const uint16_t* s, uint32_t a0,
-                                                     uint32_t a1) {
+// both non-zero; kOpaqueDst when both are 65535.
+template <class K, bool kLocked, bool kOpaqueDst>
+[[gnu::always_inline]] inline void BlendAndStorePairOver(uint16_t* d, const uint16_t* s,
+                                                         uint32_t a0, uint32_t a1) {
   using pair::V2;
   const pair::Planes src = pair::Split(s), dst = pair::Split(d);
-  const V2 sa = pair::Alphas(a0, a1), da = pair::Alphas(d[3], d[7]);
+  const V2 sa = pair::Alphas(a0, a1), da = kOpaqueDst ? V2(1.0) : pair::Alphas(d[3], d[7]);
   const pair::Premultiplied S = pair::Premultiply(src, sa), D = pair::Premultiply(dst, da);
   V2 R[3] = {K::Channel(S.c[0], D.c[0], sa, da), K::Channel(S.c[1], D.c[1], sa, da),
              K::Channel(S.c[2], D.c[2], sa, da)};
@@ -112,6 +112,17 @@ template <class K, bool kLocked>
   else
     ra = (1 - da) * sa + da;
   pair::Store<kLocked>(d, dst, R, ra);
+}
+
+// Two opaque destinations are the common case (a layer over an opaque
+// background). There da is the constant 1 and the compiler drops the
+// operations it makes exact (d * 1, D / 1, sqrt(D / 1) * 1), which shortens the
+// division chains of the quotient modes; every other operation stays.
+template <class K, bool kLocked>
+[[gnu::always_inline]] inline void BlendAndStorePair(uint16_t* d, const uint16_t* s, uint32_t a0,
+                                                     uint32_t a1) {
+  if ((d[3] & d[7]) == kFullAlpha) return BlendAndStorePairOver<K, kLocked, true>(d, s, a0, a1);
+  BlendAndStorePairOver<K, kLocked, false>(d, s, a0, a1);
 }
 
 // The HSL modes on four pixels: the float HSL pair in four lanes (one pixel

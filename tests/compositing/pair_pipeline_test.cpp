@@ -1,8 +1,8 @@
 // Rows that blend two (HSL modes: four) pixels at a time must store what the
 // one-pixel pipeline stores, bit for bit: every colour mode, with and without
 // layer mask and alpha lock, odd row ends, pixels that break a group (empty
-// source or destination, opaque Normal), and sources that share the
-// destination's memory.
+// source or destination, opaque Normal), pairs over opaque destinations, and
+// sources that share the destination's memory.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -19,12 +19,16 @@ using crv::compositing::SetMergeFastPaths;
 constexpr int32_t kWidth = 4 * 13 + 3;  // groups of four and a ragged end
 constexpr int32_t kHeight = 6;
 
-std::vector<uint16_t> RandomImage(std::mt19937& rng, bool withGaps) {
+// Mostly alphas that take the full blend; with gaps some empty or opaque
+// ones; mostly opaque puts 65535 in three pixels of four (so both, one or
+// neither pixel of a pair may be opaque).
+std::vector<uint16_t> RandomImage(std::mt19937& rng, bool withGaps, bool mostlyOpaque = false) {
   std::vector<uint16_t> v(size_t(kWidth) * kHeight * 4);
   for (size_t i = 0; i < v.size(); ++i) {
     v[i] = uint16_t(rng());
-    // Mostly alphas that take the full blend; some empty or opaque ones.
-    if (i % 4 == 3 && withGaps && rng() % 9 == 0) v[i] = rng() % 2 ? 0 : 65535;
+    if (i % 4 != 3) continue;
+    if (withGaps && rng() % 9 == 0) v[i] = rng() % 2 ? 0 : 65535;
+    if (mostlyOpaque && rng() % 4 != 0) v[i] = 65535;
   }
   return v;
 }
@@ -44,11 +48,13 @@ TEST(GroupedRows, EveryColourModeMatchesOnePixelAtATime) {
   CRV_SetThreadCount(1);
   std::mt19937 rng(5);
   for (int32_t mode = 0; mode <= 31; ++mode)
-    for (int variant = 0; variant < 8; ++variant) {
+    for (int variant = 0; variant < 16; ++variant) {
       const bool masked = variant & 1, locked = variant & 2, gaps = variant & 4;
-      const std::vector<uint16_t> src = RandomImage(rng, gaps), dst = RandomImage(rng, gaps);
+      const bool opaqueDst = variant & 8;
+      const std::vector<uint16_t> src = RandomImage(rng, gaps);
+      const std::vector<uint16_t> dst = RandomImage(rng, gaps, opaqueDst);
       const std::vector<uint16_t> mask = RandomImage(rng, true);
-      const int32_t opacity = variant < 4 ? 256 : int32_t(rng() % 257);
+      const int32_t opacity = variant % 8 < 4 ? 256 : int32_t(rng() % 257);
       const uint16_t* m = masked ? mask.data() : nullptr;
       SCOPED_TRACE(testing::Message() << "mode " << mode << " variant " << variant);
       EXPECT_EQ(MergeWith(true, src.data(), m, dst, mode, opacity, locked),
