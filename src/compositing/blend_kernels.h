@@ -92,6 +92,7 @@ struct SCREEN {
 
 // R = D + S (1 - da) when D sa <= S da, else S + D (1 - sa)
 struct DARKEN {
+  static constexpr bool kReadsDestAlpha = true;
   template <class T>
   static T Channel(T S, T D, T sa, T da) {
     return Pick(D * sa <= S * da, D + S * (1 - da), S + D * (1 - sa));
@@ -100,6 +101,7 @@ struct DARKEN {
 
 // R = D + S (1 - da) when S da <= D sa, else S + D (1 - sa)
 struct LIGHTEN {
+  static constexpr bool kReadsDestAlpha = true;
   template <class T>
   static T Channel(T S, T D, T sa, T da) {
     return Pick(S * da <= D * sa, D + S * (1 - da), S + D * (1 - sa));
@@ -108,6 +110,7 @@ struct LIGHTEN {
 
 // R = S + D - 2 D sa when D sa <= S da, else S + D - 2 S da
 struct DIFFERENCE {
+  static constexpr bool kReadsDestAlpha = true;
   template <class T>
   static T Channel(T S, T D, T sa, T da) {
     return Pick(D * sa <= S * da, S + D - 2 * D * sa, S + D - 2 * S * da);
@@ -116,6 +119,7 @@ struct DIFFERENCE {
 
 // R = S da + D sa - 2 S D + S (1 - da) + D (1 - sa)
 struct NEGATION {
+  static constexpr bool kReadsDestAlpha = true;
   template <class T>
   static T Channel(T S, T D, T sa, T da) {
     return S * da + D * sa - 2 * S * D + S * (1 - da) + D * (1 - sa);
@@ -158,6 +162,7 @@ inline T PlusRest(T core, T S, T D, T sa, T da) {
 
 // 2D >= da: sa da - 2 (da - D)(sa - S); else 2 S D; plus the rest
 struct OVERLAY {
+  static constexpr bool kReadsDestAlpha = true;
   template <class T>
   static T Channel(T S, T D, T sa, T da) {
     T core = Pick(2 * D >= da, sa * da - 2 * (da - D) * (sa - S), 2 * S * D);
@@ -167,6 +172,7 @@ struct OVERLAY {
 
 // As Overlay with the test 2S >= sa
 struct HARD_LIGHT {
+  static constexpr bool kReadsDestAlpha = true;
   template <class T>
   static T Channel(T S, T D, T sa, T da) {
     T core = Pick(2 * S >= sa, sa * da - 2 * (da - D) * (sa - S), 2 * S * D);
@@ -177,6 +183,7 @@ struct HARD_LIGHT {
 // m = D / da; 2S < sa: D (sa + (2S - sa)(1 - m)); 8D <= da: D (sa + (2S - sa)(1 - m)(3 - 8m));
 // else D sa + (2S - sa)(sqrt(m) da - D); plus the rest
 struct SOFT_LIGHT {
+  static constexpr bool kReadsDestAlpha = true;
   template <class T>
   static T Channel(T S, T D, T sa, T da) {
     T m = D / da, k = 2 * S - sa;
@@ -189,6 +196,7 @@ struct SOFT_LIGHT {
 
 // S da + D sa >= sa da: sa da; else D sa / (1 - S / sa); plus the rest
 struct DODGE {
+  static constexpr bool kReadsDestAlpha = true;
   template <class T>
   static T Channel(T S, T D, T sa, T da) {
     T core = Pick(S * da + D * sa >= sa * da, sa * da, D * sa / (1 - S / sa));
@@ -200,6 +208,7 @@ struct DODGE {
 // With S = 0 only a destination above full intensity passes the test; its
 // quotient is taken as infinite, which the store clamps to full.
 struct BURN {
+  static constexpr bool kReadsDestAlpha = true;
   template <class T>
   static T Channel(T S, T D, T sa, T da) {
     T over = S * da + D * sa - sa * da;
@@ -426,6 +435,11 @@ constexpr bool kOwnAlpha = requires {
 template <class K>
 constexpr bool kKeepsDestination = requires {
   K::kKeepsDestination;
+};
+// The formula reads da beyond the rest terms S (1 - da) + D (1 - sa).
+template <class K>
+constexpr bool kReadsDestAlpha = requires {
+  K::kReadsDestAlpha;
 };
 
 #if defined(__SSE2__)

@@ -117,11 +117,14 @@ template <class K, bool kLocked, bool kOpaqueDst>
 // Two opaque destinations are the common case (a layer over an opaque
 // background). There da is the constant 1 and the compiler drops the
 // operations it makes exact (d * 1, D / 1, sqrt(D / 1) * 1), which shortens the
-// division chains of the quotient modes; every other operation stays.
+// division chains of the quotient modes; every other operation stays. Modes
+// whose formula does not read da gain nothing from the second copy.
 template <class K, bool kLocked>
 [[gnu::always_inline]] inline void BlendAndStorePair(uint16_t* d, const uint16_t* s, uint32_t a0,
                                                      uint32_t a1) {
-  if ((d[3] & d[7]) == kFullAlpha) return BlendAndStorePairOver<K, kLocked, true>(d, s, a0, a1);
+  if constexpr (kernels::kReadsDestAlpha<K>) {
+    if ((d[3] & d[7]) == kFullAlpha) return BlendAndStorePairOver<K, kLocked, true>(d, s, a0, a1);
+  }
   BlendAndStorePairOver<K, kLocked, false>(d, s, a0, a1);
 }
 
