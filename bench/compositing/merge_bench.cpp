@@ -205,14 +205,16 @@ CRV_MERGE_BENCH(Overlay, "Overlay", false)
 CRV_MERGE_BENCH(HslHue, "HSL Hue", false)
 CRV_MERGE_BENCH(AlphaSmooth2, "Alpha Smooth2", false)
 
-// Every mode on one thread with random source alphas, on a 2048 x 2048
-// page to keep the sweep short (both layers still far exceed the caches).
-void BM_MergeEveryMode(benchmark::State& state) {
+// Every mode on one thread, on a 2048 x 2048 page to keep the sweep short
+// (both layers still far exceed the caches): with random source alphas
+// (which walk every branch of the alpha transforms), and with the
+// half-transparent source of the named cases and of the pixman references.
+void MergeEveryMode(benchmark::State& state, SourceAlpha alpha) {
   constexpr int32_t kSweepSide = 2048;
   const int32_t mode = int32_t(state.range(0));
   const char* name = crv::core::MergeModeName(mode);
   if (name == nullptr) return state.SkipWithError("no mode of this number");
-  BuildPage(name, SourceAlpha::kRandom, kSweepSide);
+  BuildPage(name, alpha, kSweepSide);
   CRV_SetThreadCount(1);
   for (auto _ : state) CRV_MergeLayer(2, 1);
   const double mpx = double(state.iterations()) * kSweepSide * kSweepSide / 1e6;
@@ -221,8 +223,14 @@ void BM_MergeEveryMode(benchmark::State& state) {
   CRV_DeleteImage();
   CRV_SetThreadCount(0);
 }
+void BM_MergeEveryMode(benchmark::State& state) { MergeEveryMode(state, SourceAlpha::kRandom); }
+void BM_MergeEveryModeHalf(benchmark::State& state) { MergeEveryMode(state, SourceAlpha::kHalf); }
 BENCHMARK(BM_MergeEveryMode)
     ->DenseRange(0, crv::core::kMaxMergeMode)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_MergeEveryModeHalf)
+    ->DenseRange(0, crv::core::kFirstAlphaMode - 1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -79,6 +79,12 @@ struct Premultiplied {
   return {{Low(p.c01) * alpha / full, High(p.c01) * alpha / full, Low(p.c23) * alpha / full}};
 }
 
+// The same with alpha 1 (d * 1 / 65280), without the divisions.
+[[gnu::always_inline]] inline Premultiplied OpaqueColours(const Planes& p) {
+  return {
+      {OpaqueColourUnit(Low(p.c01)), OpaqueColourUnit(High(p.c01)), OpaqueColourUnit(Low(p.c23))}};
+}
+
 // BlendAndStore on two pixels: ra clamped to 0..1, each colour
 // trunc(clamp(R / ra) * 65280), alpha trunc(ra * 65535) unless locked (then
 // the destination's). R / ra is skipped only when both ra are 1 (R / 1 is R).
@@ -110,7 +116,10 @@ template <class K, bool kLocked, bool kOpaqueDst>
   using pair::V2;
   const pair::Planes src = pair::Split(s), dst = pair::Split(d);
   const V2 sa = pair::Alphas(a0, a1), da = kOpaqueDst ? V2(1.0) : pair::Alphas(d[3], d[7]);
-  const pair::Premultiplied S = pair::Premultiply(src, sa), D = pair::Premultiply(dst, da);
+  const pair::Premultiplied S = pair::Premultiply(src, sa);
+  const pair::Premultiplied D = kOpaqueDst && kernels::kReadsDestAlpha<K>
+                                    ? pair::OpaqueColours(dst)
+                                    : pair::Premultiply(dst, da);
   V2 R[3] = {0.0, 0.0, 0.0};
   CRV_EACH_CHANNEL
   for (int c = 0; c < 3; ++c) {
