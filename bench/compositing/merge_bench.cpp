@@ -57,37 +57,59 @@ double MemcpyBound(int32_t threads) {
 }
 
 #if defined(CORVANE_BENCH_PIXMAN)
-double PixmanRate(pixman_format_code_t format, int bpp, pixman_op_t op) {
-  const int stride = kSide * bpp;
-  std::vector<uint8_t> src(size_t(stride) * kSide), dst(size_t(stride) * kSide);
-  std::mt19937 rng(7);
-  if (format == PIXMAN_rgba_float) {
-    auto* s = reinterpret_cast<float*>(src.data());
-    auto* d = reinterpret_cast<float*>(dst.data());
-    std::uniform_real_distribution<float> u(0.0f, 1.0f);
-    for (int64_t i = 0; i < kPixels; ++i) {
-      const float a = 0.5f;  // premultiplied, half transparent
-      for (int c = 0; c < 3; ++c) s[i * 4 + c] = u(rng) * a, d[i * 4 + c] = u(rng);
-      s[i * 4 + 3] = a, d[i * 4 + 3] = 1.0f;
+// A pixman source and destination of side x side pixels: random colours,
+// the source premultiplied and half transparent, the destination opaque.
+class PixmanPages {
+ public:
+  PixmanPages(pixman_format_code_t format, int bpp, int32_t side)
+      : side_(side), src_(size_t(side) * side * bpp), dst_(src_.size()) {
+    const int64_t pixels = int64_t(side) * side;
+    std::mt19937 rng(7);
+    if (format == PIXMAN_rgba_float) {
+      auto* s = reinterpret_cast<float*>(src_.data());
+      auto* d = reinterpret_cast<float*>(dst_.data());
+      std::uniform_real_distribution<float> u(0.0f, 1.0f);
+      for (int64_t i = 0; i < pixels; ++i) {
+        const float a = 0.5f;
+        for (int c = 0; c < 3; ++c) s[i * 4 + c] = u(rng) * a, d[i * 4 + c] = u(rng);
+        s[i * 4 + 3] = a, d[i * 4 + 3] = 1.0f;
+      }
+    } else {
+      auto* s = reinterpret_cast<uint32_t*>(src_.data());
+      auto* d = reinterpret_cast<uint32_t*>(dst_.data());
+      for (int64_t i = 0; i < pixels; ++i) {
+        const uint32_t r = rng();
+        s[i] = 0x80000000u | (r & 0x007F7F7Fu);
+        d[i] = 0xFF000000u | (rng() & 0x00FFFFFFu);
+      }
     }
-  } else {
-    auto* s = reinterpret_cast<uint32_t*>(src.data());
-    auto* d = reinterpret_cast<uint32_t*>(dst.data());
-    for (int64_t i = 0; i < kPixels; ++i) {
-      const uint32_t r = rng();
-      s[i] = 0x80000000u | (r & 0x007F7F7Fu);  // premultiplied, half transparent
-      d[i] = 0xFF000000u | (rng() & 0x00FFFFFFu);
-    }
+    const int stride = side * bpp;
+    src_image_ = pixman_image_create_bits(format, side, side,
+                                          reinterpret_cast<uint32_t*>(src_.data()), stride);
+    dst_image_ = pixman_image_create_bits(format, side, side,
+                                          reinterpret_cast<uint32_t*>(dst_.data()), stride);
   }
-  pixman_image_t* ps = pixman_image_create_bits(format, kSide, kSide,
-                                                reinterpret_cast<uint32_t*>(src.data()), stride);
-  pixman_image_t* pd = pixman_image_create_bits(format, kSide, kSide,
-                                                reinterpret_cast<uint32_t*>(dst.data()), stride);
-  const double s = SecondsOf(
-      [&] { pixman_image_composite32(op, ps, nullptr, pd, 0, 0, 0, 0, 0, 0, kSide, kSide); });
-  pixman_image_unref(ps);
-  pixman_image_unref(pd);
-  return Mpx(s);
+  ~PixmanPages() {
+    pixman_image_unref(src_image_);
+    pixman_image_unref(dst_image_);
+  }
+  PixmanPages(const PixmanPages&) = delete;
+  PixmanPages& operator=(const PixmanPages&) = delete;
+
+  void Composite(pixman_op_t op) {
+    pixman_image_composite32(op, src_image_, nullptr, dst_image_, 0, 0, 0, 0, 0, 0, side_, side_);
+  }
+
+ private:
+  int32_t side_;
+  std::vector<uint8_t> src_, dst_;
+  pixman_image_t* src_image_ = nullptr;
+  pixman_image_t* dst_image_ = nullptr;
+};
+
+double PixmanRate(pixman_format_code_t format, int bpp, pixman_op_t op) {
+  PixmanPages pages(format, bpp, kSide);
+  return Mpx(SecondsOf([&] { pages.Composite(op); }));
 }
 #endif
 
@@ -183,14 +205,16 @@ CRV_MERGE_BENCH(Overlay, "Overlay", false)
 CRV_MERGE_BENCH(HslHue, "HSL Hue", false)
 CRV_MERGE_BENCH(AlphaSmooth2, "Alpha Smooth2", false)
 
-// Every mode on one thread with random source alphas, on a 2048 x 2048
-// page to keep the sweep short (both layers still far exceed the caches).
-void BM_MergeEveryMode(benchmark::State& state) {
+// Every mode on one thread, on a 2048 x 2048 page to keep the sweep short
+// (both layers still far exceed the caches): with random source alphas
+// (which walk every branch of the alpha transforms), and with the
+// half-transparent source of the named cases and of the pixman references.
+void MergeEveryMode(benchmark::State& state, SourceAlpha alpha) {
   constexpr int32_t kSweepSide = 2048;
   const int32_t mode = int32_t(state.range(0));
   const char* name = crv::core::MergeModeName(mode);
   if (name == nullptr) return state.SkipWithError("no mode of this number");
-  BuildPage(name, SourceAlpha::kRandom, kSweepSide);
+  BuildPage(name, alpha, kSweepSide);
   CRV_SetThreadCount(1);
   for (auto _ : state) CRV_MergeLayer(2, 1);
   const double mpx = double(state.iterations()) * kSweepSide * kSweepSide / 1e6;
@@ -199,9 +223,28 @@ void BM_MergeEveryMode(benchmark::State& state) {
   CRV_DeleteImage();
   CRV_SetThreadCount(0);
 }
+void BM_MergeEveryMode(benchmark::State& state) { MergeEveryMode(state, SourceAlpha::kRandom); }
+void BM_MergeEveryModeHalf(benchmark::State& state) { MergeEveryMode(state, SourceAlpha::kHalf); }
 BENCHMARK(BM_MergeEveryMode)
     ->DenseRange(0, crv::core::kMaxMergeMode)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_MergeEveryModeHalf)
+    ->DenseRange(0, crv::core::kFirstAlphaMode - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+#if defined(CORVANE_BENCH_PIXMAN)
+// pixman's 8-bit MULTIPLY on the sweep's page size, to run alternately with
+// the sweep's cases when the machine's speed drifts.
+void BM_Pixman8MultiplySweep(benchmark::State& state) {
+  constexpr int32_t kSweepSide = 2048;
+  PixmanPages pages(PIXMAN_a8r8g8b8, 4, kSweepSide);
+  for (auto _ : state) pages.Composite(PIXMAN_OP_MULTIPLY);
+  const double mpx = double(state.iterations()) * kSweepSide * kSweepSide / 1e6;
+  state.counters["Mpx/s"] = benchmark::Counter(mpx, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Pixman8MultiplySweep)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 
 }  // namespace

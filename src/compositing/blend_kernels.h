@@ -57,6 +57,7 @@ inline M2 operator<(V2 a, V2 b) { return {_mm_cmplt_pd(a.v, b.v)}; }
 inline M2 operator<=(V2 a, V2 b) { return {_mm_cmple_pd(a.v, b.v)}; }
 inline M2 operator>(V2 a, V2 b) { return {_mm_cmpgt_pd(a.v, b.v)}; }
 inline M2 operator>=(V2 a, V2 b) { return {_mm_cmpge_pd(a.v, b.v)}; }
+inline M2 operator|(M2 a, M2 b) { return {_mm_or_pd(a.m, b.m)}; }
 inline V2 Pick(M2 c, V2 a, V2 b) {
   return _mm_or_pd(_mm_and_pd(c.m, a.v), _mm_andnot_pd(c.m, b.v));
 }
@@ -74,11 +75,25 @@ using REFLECT = NORMAL;
 using GLOW = NORMAL;
 using SILHOUETTE = NORMAL;
 
-// R = S D + S (1 - da) + D (1 - sa)
-struct MULTIPLY {
+// The terms every "over" formula adds, left to right: core + S (1 - da) + D (1 - sa)
+template <class T>
+inline T PlusRest(T core, T S, T D, T sa, T da) {
+  return core + S * (1 - da) + D * (1 - sa);
+}
+// A mode of that shape, given its core.
+template <class K>
+struct OverRest {
   template <class T>
   static T Channel(T S, T D, T sa, T da) {
-    return S * D + S * (1 - da) + D * (1 - sa);
+    return PlusRest(K::Core(S, D, sa, da), S, D, sa, da);
+  }
+};
+
+// R = S D + S (1 - da) + D (1 - sa)
+struct MULTIPLY : OverRest<MULTIPLY> {
+  template <class T>
+  static T Core(T S, T D, T sa, T da) {
+    return S * D;
   }
 };
 
@@ -118,11 +133,11 @@ struct DIFFERENCE {
 };
 
 // R = S da + D sa - 2 S D + S (1 - da) + D (1 - sa)
-struct NEGATION {
+struct NEGATION : OverRest<NEGATION> {
   static constexpr bool kReadsDestAlpha = true;
   template <class T>
-  static T Channel(T S, T D, T sa, T da) {
-    return S * da + D * sa - 2 * S * D + S * (1 - da) + D * (1 - sa);
+  static T Core(T S, T D, T sa, T da) {
+    return S * da + D * sa - 2 * S * D;
   }
 };
 using EXCLUSION = NEGATION;
@@ -154,66 +169,57 @@ struct XOR {
   }
 };
 
-// The terms every "over" formula adds, left to right: core + S (1 - da) + D (1 - sa)
-template <class T>
-inline T PlusRest(T core, T S, T D, T sa, T da) {
-  return core + S * (1 - da) + D * (1 - sa);
-}
-
 // 2D >= da: sa da - 2 (da - D)(sa - S); else 2 S D; plus the rest
-struct OVERLAY {
+struct OVERLAY : OverRest<OVERLAY> {
   static constexpr bool kReadsDestAlpha = true;
   template <class T>
-  static T Channel(T S, T D, T sa, T da) {
-    T core = Pick(2 * D >= da, sa * da - 2 * (da - D) * (sa - S), 2 * S * D);
-    return PlusRest(core, S, D, sa, da);
+  static T Core(T S, T D, T sa, T da) {
+    return Pick(2 * D >= da, sa * da - 2 * (da - D) * (sa - S), 2 * S * D);
   }
 };
 
 // As Overlay with the test 2S >= sa
-struct HARD_LIGHT {
+struct HARD_LIGHT : OverRest<HARD_LIGHT> {
   static constexpr bool kReadsDestAlpha = true;
   template <class T>
-  static T Channel(T S, T D, T sa, T da) {
-    T core = Pick(2 * S >= sa, sa * da - 2 * (da - D) * (sa - S), 2 * S * D);
-    return PlusRest(core, S, D, sa, da);
+  static T Core(T S, T D, T sa, T da) {
+    return Pick(2 * S >= sa, sa * da - 2 * (da - D) * (sa - S), 2 * S * D);
   }
 };
 
 // m = D / da; 2S < sa: D (sa + (2S - sa)(1 - m)); 8D <= da: D (sa + (2S - sa)(1 - m)(3 - 8m));
 // else D sa + (2S - sa)(sqrt(m) da - D); plus the rest
-struct SOFT_LIGHT {
+struct SOFT_LIGHT : OverRest<SOFT_LIGHT> {
   static constexpr bool kReadsDestAlpha = true;
   template <class T>
-  static T Channel(T S, T D, T sa, T da) {
+  static T Core(T S, T D, T sa, T da) {
     T m = D / da, k = 2 * S - sa;
-    T low = D * (sa + k * (1 - m));
-    T mid = D * (sa + k * (1 - m) * (3 - 8 * m));
+    // low and mid in one product: low's factor (3 - 8m) is 1, and x * 1 is x.
+    auto low = 2 * S < sa;
+    T lowOrMid = D * (sa + k * (1 - m) * Pick(low, T(1.0), 3 - 8 * m));
     T high = D * sa + k * (Sqrt(m) * da - D);
-    return PlusRest(Pick(2 * S < sa, low, Pick(8 * D <= da, mid, high)), S, D, sa, da);
+    return Pick(low | (8 * D <= da), lowOrMid, high);
   }
 };
 
 // S da + D sa >= sa da: sa da; else D sa / (1 - S / sa); plus the rest
-struct DODGE {
+struct DODGE : OverRest<DODGE> {
   static constexpr bool kReadsDestAlpha = true;
   template <class T>
-  static T Channel(T S, T D, T sa, T da) {
-    T core = Pick(S * da + D * sa >= sa * da, sa * da, D * sa / (1 - S / sa));
-    return PlusRest(core, S, D, sa, da);
+  static T Core(T S, T D, T sa, T da) {
+    return Pick(S * da + D * sa >= sa * da, sa * da, D * sa / (1 - S / sa));
   }
 };
 
 // S da + D sa > sa da: sa (S da + D sa - sa da) / S; else 0; plus the rest.
 // With S = 0 only a destination above full intensity passes the test; its
 // quotient is taken as infinite, which the store clamps to full.
-struct BURN {
+struct BURN : OverRest<BURN> {
   static constexpr bool kReadsDestAlpha = true;
   template <class T>
-  static T Channel(T S, T D, T sa, T da) {
+  static T Core(T S, T D, T sa, T da) {
     T over = S * da + D * sa - sa * da;
-    T core = Pick(over > 0, Pick(S > 0, sa * over / S, T(HUGE_VAL)), T(0.0));
-    return PlusRest(core, S, D, sa, da);
+    return Pick(over > 0, Pick(S > 0, sa * over / S, T(HUGE_VAL)), T(0.0));
   }
 };
 
@@ -440,6 +446,11 @@ constexpr bool kKeepsDestination = requires {
 template <class K>
 constexpr bool kReadsDestAlpha = requires {
   K::kReadsDestAlpha;
+};
+// The formula is a core plus the rest terms (OverRest).
+template <class K>
+constexpr bool kOverRest = requires {
+  K::Core(0.0, 0.0, 0.0, 0.0);
 };
 
 #if defined(__SSE2__)

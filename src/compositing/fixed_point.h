@@ -62,4 +62,12 @@ inline double Premultiply(uint32_t c, double alphaUnit) {
   return double(c) * alphaUnit / double(kFullColour);
 }
 
+// c / 65280 of a whole c below 2^16 without a division, the same bit for bit
+// (checked for every c): 1 / 65280 = h + r with h = 0x1.010101p-16 of 25
+// bits, so c * h is exact and c * h + c * r rounds once, to the quotient.
+template <class T>
+inline T OpaqueColourUnit(T c) {
+  return c * T(0x1.010101p-16) + c * T(0x1.01010102p-48);
+}
+
 }  // namespace crv::compositing

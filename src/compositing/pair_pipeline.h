@@ -79,17 +79,30 @@ struct Premultiplied {
   return {{Low(p.c01) * alpha / full, High(p.c01) * alpha / full, Low(p.c23) * alpha / full}};
 }
 
+// The same with alpha 1 (d * 1 / 65280), without the divisions.
+[[gnu::always_inline]] inline Premultiplied OpaqueColours(const Planes& p) {
+  return {
+      {OpaqueColourUnit(Low(p.c01)), OpaqueColourUnit(High(p.c01)), OpaqueColourUnit(Low(p.c23))}};
+}
+
 // BlendAndStore on two pixels: ra clamped to 0..1, each colour
 // trunc(clamp(R / ra) * 65280), alpha trunc(ra * 65535) unless locked (then
 // the destination's). R / ra is skipped only when both ra are 1 (R / 1 is R).
+[[gnu::always_inline]] inline void StoreColours(uint16_t* d, const V2 R[3], __m128i alpha) {
+  Join(d, Trunc(Unit(R[0]), kFullColour), Trunc(Unit(R[1]), kFullColour),
+       Trunc(Unit(R[2]), kFullColour), alpha);
+}
 template <bool kLocked>
 [[gnu::always_inline]] inline void Store(uint16_t* d, const Planes& dst, V2 R[3], V2 ra) {
   ra = Unit(ra);
   if (_mm_movemask_pd(_mm_cmpneq_pd(ra.v, _mm_set1_pd(1.0))) != 0)
     R[0] = R[0] / ra, R[1] = R[1] / ra, R[2] = R[2] / ra;
-  const __m128i alpha = kLocked ? _mm_srli_si128(dst.c23, 8) : Trunc(ra, kFullAlpha);
-  Join(d, Trunc(Unit(R[0]), kFullColour), Trunc(Unit(R[1]), kFullColour),
-       Trunc(Unit(R[2]), kFullColour), alpha);
+  StoreColours(d, R, kLocked ? _mm_srli_si128(dst.c23, 8) : Trunc(ra, kFullAlpha));
+}
+// The same when both ra are 1 (an opaque destination, ra = (1 - 1) sa + 1):
+// no quotient, and the alpha is 65535 whether locked or not.
+[[gnu::always_inline]] inline void StoreOpaque(uint16_t* d, const V2 R[3]) {
+  StoreColours(d, R, _mm_set1_epi32(kFullAlpha));
 }
 
 }  // namespace pair
@@ -103,26 +116,40 @@ template <class K, bool kLocked, bool kOpaqueDst>
   using pair::V2;
   const pair::Planes src = pair::Split(s), dst = pair::Split(d);
   const V2 sa = pair::Alphas(a0, a1), da = kOpaqueDst ? V2(1.0) : pair::Alphas(d[3], d[7]);
-  const pair::Premultiplied S = pair::Premultiply(src, sa), D = pair::Premultiply(dst, da);
-  V2 R[3] = {K::Channel(S.c[0], D.c[0], sa, da), K::Channel(S.c[1], D.c[1], sa, da),
-             K::Channel(S.c[2], D.c[2], sa, da)};
-  V2 ra = 0.0;
+  const pair::Premultiplied S = pair::Premultiply(src, sa);
+  const pair::Premultiplied D = kOpaqueDst && kernels::kReadsDestAlpha<K>
+                                    ? pair::OpaqueColours(dst)
+                                    : pair::Premultiply(dst, da);
+  V2 R[3] = {0.0, 0.0, 0.0};
+  CRV_EACH_CHANNEL
+  for (int c = 0; c < 3; ++c) {
+    if constexpr (kOpaqueDst && kernels::kOverRest<K>)
+      R[c] = K::Core(S.c[c], D.c[c], sa, da) + D.c[c] * (1 - sa);
+    else
+      R[c] = K::Channel(S.c[c], D.c[c], sa, da);
+  }
   if constexpr (kernels::kOwnAlpha<K>)
-    ra = K::Alpha(sa, da);
+    pair::Store<kLocked>(d, dst, R, K::Alpha(sa, da));
+  else if constexpr (kOpaqueDst)
+    pair::StoreOpaque(d, R);
   else
-    ra = (1 - da) * sa + da;
-  pair::Store<kLocked>(d, dst, R, ra);
+    pair::Store<kLocked>(d, dst, R, (1 - da) * sa + da);
 }
 
 // Two opaque destinations are the common case (a layer over an opaque
 // background). There da is the constant 1 and the compiler drops the
 // operations it makes exact (d * 1, D / 1, sqrt(D / 1) * 1), which shortens the
-// division chains of the quotient modes; every other operation stays. Modes
-// whose formula does not read da gain nothing from the second copy.
+// division chains of the quotient modes. Besides, ra = (1 - 1) sa + 1 is 1,
+// and in a formula of the shape core + S (1 - da) + D (1 - sa) the middle
+// term is S * 0 = +0 (S is finite and not negative): adding it changes only
+// a core of -0 into +0, which the following + D (1 - sa), never -0, does as
+// well. So the pair blends as core + D (1 - sa), the same bit for bit.
+template <class K>
+constexpr bool kOpaqueCopy = !kernels::kOwnAlpha<K>;
 template <class K, bool kLocked>
 [[gnu::always_inline]] inline void BlendAndStorePair(uint16_t* d, const uint16_t* s, uint32_t a0,
                                                      uint32_t a1) {
-  if constexpr (kernels::kReadsDestAlpha<K>) {
+  if constexpr (kOpaqueCopy<K>) {
     if ((d[3] & d[7]) == kFullAlpha) return BlendAndStorePairOver<K, kLocked, true>(d, s, a0, a1);
   }
   BlendAndStorePairOver<K, kLocked, false>(d, s, a0, a1);
