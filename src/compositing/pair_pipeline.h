@@ -85,13 +85,15 @@ struct Premultiplied {
       {OpaqueColourUnit(Low(p.c01)), OpaqueColourUnit(High(p.c01)), OpaqueColourUnit(Low(p.c23))}};
 }
 
-// BlendAndStore on two pixels: ra clamped to 0..1, each colour
-// trunc(clamp(R / ra) * 65280), alpha trunc(ra * 65535) unless locked (then
-// the destination's). R / ra is skipped only when both ra are 1 (R / 1 is R).
+// Colours trunc(clamp(R) * 65280) of two pixels with the given alphas.
 [[gnu::always_inline]] inline void StoreColours(uint16_t* d, const V2 R[3], __m128i alpha) {
   Join(d, Trunc(Unit(R[0]), kFullColour), Trunc(Unit(R[1]), kFullColour),
        Trunc(Unit(R[2]), kFullColour), alpha);
 }
+
+// BlendAndStore on two pixels: ra clamped to 0..1, each colour
+// trunc(clamp(R / ra) * 65280), alpha trunc(ra * 65535) unless locked (then
+// the destination's). R / ra is skipped only when both ra are 1 (R / 1 is R).
 template <bool kLocked>
 [[gnu::always_inline]] inline void Store(uint16_t* d, const Planes& dst, V2 R[3], V2 ra) {
   ra = Unit(ra);
@@ -117,6 +119,8 @@ template <class K, bool kLocked, bool kOpaqueDst>
   const pair::Planes src = pair::Split(s), dst = pair::Split(d);
   const V2 sa = pair::Alphas(a0, a1), da = kOpaqueDst ? V2(1.0) : pair::Alphas(d[3], d[7]);
   const pair::Premultiplied S = pair::Premultiply(src, sa);
+  // The division-free D pays where the divider bounds the pair (the modes
+  // that read da); elsewhere (Multiply) it measured slower.
   const pair::Premultiplied D = kOpaqueDst && kernels::kReadsDestAlpha<K>
                                     ? pair::OpaqueColours(dst)
                                     : pair::Premultiply(dst, da);
