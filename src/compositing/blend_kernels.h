@@ -80,6 +80,13 @@ template <class T>
 inline T PlusRest(T core, T S, T D, T sa, T da) {
   return core + S * (1 - da) + D * (1 - sa);
 }
+// The same over an opaque destination (da = 1): S (1 - 1) is +0 for the
+// finite, non-negative S, and adding it changes only a core of -0 into +0,
+// which + D (1 - sa) (never -0) does as well, so the sum is the same bit for bit.
+template <class T>
+inline T PlusRestOverOpaque(T core, T D, T sa) {
+  return core + D * (1 - sa);
+}
 // A mode of that shape, given its core.
 template <class K>
 struct OverRest {

@@ -128,7 +128,7 @@ template <class K, bool kLocked, bool kOpaqueDst>
   CRV_EACH_CHANNEL
   for (int c = 0; c < 3; ++c) {
     if constexpr (kOpaqueDst && kernels::kOverRest<K>)
-      R[c] = K::Core(S.c[c], D.c[c], sa, da) + D.c[c] * (1 - sa);
+      R[c] = kernels::PlusRestOverOpaque(K::Core(S.c[c], D.c[c], sa, da), D.c[c], sa);
     else
       R[c] = K::Channel(S.c[c], D.c[c], sa, da);
   }
@@ -144,10 +144,8 @@ template <class K, bool kLocked, bool kOpaqueDst>
 // background). There da is the constant 1 and the compiler drops the
 // operations it makes exact (d * 1, D / 1, sqrt(D / 1) * 1), which shortens the
 // division chains of the quotient modes. Besides, ra = (1 - 1) sa + 1 is 1,
-// and in a formula of the shape core + S (1 - da) + D (1 - sa) the middle
-// term is S * 0 = +0 (S is finite and not negative): adding it changes only
-// a core of -0 into +0, which the following + D (1 - sa), never -0, does as
-// well. So the pair blends as core + D (1 - sa), the same bit for bit.
+// and the formulas of the shape core + rest drop their zero rest term
+// (PlusRestOverOpaque).
 template <class K>
 constexpr bool kOpaqueCopy = !kernels::kOwnAlpha<K>;
 template <class K, bool kLocked>
