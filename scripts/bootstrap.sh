@@ -15,6 +15,11 @@ packages=(
   libx11-dev libxrandr-dev libxcb1-dev libxcb-randr0-dev xvfb x11-utils
   libpixman-1-dev libmypaint-dev
   pngcheck fonts-dejavu-core time
+  libfreetype-dev libharfbuzz-dev libfontconfig-dev
+  libxi-dev libxcb-xinput-dev libxcb-image0-dev xclip
+  libsane-dev sane-utils
+  libhpdf-dev poppler-utils qpdf
+  python3-pytest python3-numpy
 )
 
 missing=()
