@@ -1,7 +1,5 @@
 #include "core/row_pool.h"
 
-#include <sched.h>
-
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -13,6 +11,7 @@
 #include <utility>
 
 #include "core/engine_state.h"
+#include "platform/system/usable_cpus.h"
 
 namespace crv::core {
 namespace {
@@ -41,12 +40,6 @@ bool SpinUntil(Done done) {
   }
 }
 
-// The processors this process may run on: more threads than that only queue.
-int32_t UsableProcessors() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-  return static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
-}
 }  // namespace
 
 RowPool::~RowPool() { StopWorkers(); }
@@ -58,7 +51,8 @@ void RowPool::SetThreadCount(int32_t n) {
 
 int32_t RowPool::ThreadCount() const {
   if (const int32_t n = requested_.load(std::memory_order_relaxed); n > 0) return n;
-  static const int32_t usable = UsableProcessors();
+  // More threads than usable processors only queue.
+  static const int32_t usable = platform::UsableProcessors();
   return usable;
 }
 

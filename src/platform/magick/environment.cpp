@@ -1,20 +1,21 @@
 // The wand environment: one genesis per process, terminus at unload.
 #include <atomic>
 #include <mutex>
-#include <thread>
 
 #include "platform/magick/wand.h"
+#include "platform/system/usable_cpus.h"
 
 namespace crv::platform::magick {
 namespace {
 
-std::atomic<int32_t> requestedThreads{0};  // 0 = all cores
+std::atomic<int32_t> requestedThreads{0};  // 0 = every usable processor
 
 MagickSizeType EffectiveThreads() {
   const int32_t n = requestedThreads.load();
   if (n > 0) return MagickSizeType(n);
-  const unsigned cores = std::thread::hardware_concurrency();
-  return MagickSizeType(cores == 0 ? 1 : cores);
+  // The wand caps itself at the processors it may run on; asking for the
+  // machine's count would leave our figure and its own apart.
+  return MagickSizeType(platform::UsableProcessors());
 }
 
 class Environment {
