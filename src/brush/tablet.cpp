@@ -55,6 +55,7 @@ int32_t InitTablet(void* window) {
   CloseTablet();
   TabletState& t = T();
   t.window = window;
+  t.originX = t.originY = 0;  // the new window's origin is set by SetTabletOrigin
   if (t.hostFeed) {
     SetAxis(t.hostAxis);
     t.context = TabletSource::HostFeed;

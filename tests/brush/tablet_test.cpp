@@ -1,6 +1,7 @@
 #include "brush/tablet.h"
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -162,6 +163,23 @@ TEST_F(TabletTest, UnderXvfbWithoutAPenThereIsNoTablet) {
   EXPECT_EQ(CRV_ReadTabletPackets(), 0);
   EXPECT_EQ(CRV_ReadTabletPressure(0), 10);
   EXPECT_EQ(CRV_ReadTabletPressure(0), 35);
+
+  // Positions of a fed pen are read relative to the window's client origin.
+  xcb_connection_t* c = xcb_connect(server->Name().c_str(), nullptr);
+  ASSERT_EQ(xcb_connection_has_error(c), 0);
+  xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  const xcb_window_t window = xcb_generate_id(c);
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 30, 40, 64, 64, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // round trip
+  CRV_SetTabletPressureRange(0, 1023);
+  ASSERT_EQ(CRV_InitTablet(reinterpret_cast<void*>(uintptr_t(window))), 1);
+  CRV_SetTabletOrigin();
+  CRV_PushTabletPacket(0, 100, 100, 512);
+  ASSERT_EQ(CRV_ReadTabletPackets(), 1);
+  EXPECT_EQ(CRV_ReadTabletX(0), 70);
+  EXPECT_EQ(CRV_ReadTabletY(0), 60);
+  xcb_disconnect(c);
 }
 
 }  // namespace
