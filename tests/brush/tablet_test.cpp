@@ -156,6 +156,7 @@ TEST_F(TabletTest, UnderXvfbWithoutAPenThereIsNoTablet) {
   std::optional<crv::testing::Xvfb> server;
   server.emplace();
   if (!server->Available()) GTEST_SKIP() << "Xvfb is not installed";
+  ASSERT_TRUE(server->Running()) << "Xvfb did not start";
   crv::testing::DisplayEnv env;
   setenv("DISPLAY", server->Name().c_str(), 1);
   EXPECT_EQ(CRV_InitTablet(nullptr), 0);  // the virtual mouse has no pressure axis

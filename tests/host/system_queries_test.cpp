@@ -149,6 +149,7 @@ TEST(SystemQueriesTest, PlacementAndCompositionUnderXvfb) {
   std::optional<crv::testing::Xvfb> server;
   server.emplace();
   if (!server->Available()) GTEST_SKIP() << "Xvfb is not installed";
+  ASSERT_TRUE(server->Running()) << "Xvfb did not start";
   crv::testing::DisplayEnv env;
   setenv("DISPLAY", server->Name().c_str(), 1);
   xcb_connection_t* c = xcb_connect(server->Name().c_str(), nullptr);

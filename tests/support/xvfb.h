@@ -7,9 +7,12 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 extern char** environ;
 
@@ -62,6 +65,9 @@ class Xvfb {
     ssize_t n = read(fds[0], buffer, sizeof buffer - 1);  // the server writes it when ready
     close(fds[0]);
     if (n > 0) name_ = ":" + std::to_string(std::atoi(buffer));
+    // On a busy machine the server may announce itself before it accepts
+    // clients: wait until a connection goes through (or give the name up).
+    if (!name_.empty() && !Reachable()) name_.clear();
   }
   ~Xvfb() {
     if (pid_ > 0) {
@@ -70,9 +76,22 @@ class Xvfb {
     }
   }
   bool Available() const { return pid_ > 0; }
+  // The server took clients within the wait; its name is then set.
+  bool Running() const { return !name_.empty(); }
   const std::string& Name() const { return name_; }
 
  private:
+  bool Reachable() const {
+    for (int i = 0; i < 200; ++i) {
+      xcb_connection_t* c = xcb_connect(name_.c_str(), nullptr);
+      const bool ok = xcb_connection_has_error(c) == 0;
+      xcb_disconnect(c);
+      if (ok) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
   pid_t pid_ = -1;
   std::string name_;
 };
