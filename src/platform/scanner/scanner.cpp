@@ -1,6 +1,7 @@
 #include "platform/scanner/scanner.h"
 
 #include <dlfcn.h>
+#include <poll.h>
 #include <sane/sane.h>
 
 #include <algorithm>
@@ -26,7 +27,13 @@ struct Sane {
   SANE_Status (*start)(SANE_Handle) = nullptr;
   SANE_Status (*read)(SANE_Handle, SANE_Byte*, SANE_Int, SANE_Int*) = nullptr;
   void (*cancel)(SANE_Handle) = nullptr;
+  SANE_Status (*setIoMode)(SANE_Handle, SANE_Bool) = nullptr;
+  SANE_Status (*getSelectFd)(SANE_Handle, SANE_Int*) = nullptr;
 };
+
+// How long a device may send nothing before the scan is given up (a lamp
+// warming up takes tens of seconds; a backend that stopped would hang the host).
+constexpr int kSilenceMs = 60 * 1000;
 
 std::mutex saneMutex;
 Sane sane;
@@ -51,7 +58,8 @@ bool Load() {
         Bind(sane.close, "sane_close") && Bind(sane.getOption, "sane_get_option_descriptor") &&
         Bind(sane.control, "sane_control_option") &&
         Bind(sane.getParameters, "sane_get_parameters") && Bind(sane.start, "sane_start") &&
-        Bind(sane.read, "sane_read") && Bind(sane.cancel, "sane_cancel");
+        Bind(sane.read, "sane_read") && Bind(sane.cancel, "sane_cancel") &&
+        Bind(sane.setIoMode, "sane_set_io_mode") && Bind(sane.getSelectFd, "sane_get_select_fd");
     if (!bound) {
       dlclose(sane.library);
       sane = Sane{};
@@ -172,12 +180,23 @@ SANE_Status ReadFrame(SANE_Handle h, const FrameShape& shape, std::vector<uint8_
   if (expected > limit) return SANE_STATUS_NO_MEM;
   data.clear();
   if (expected > 0) data.reserve(size_t(expected));
+  // Non-blocking reads where the backend offers them, so a silent device
+  // ends the scan instead of blocking the host for ever.
+  SANE_Int fd = -1;
+  const bool waitable = sane.setIoMode(h, SANE_TRUE) == SANE_STATUS_GOOD &&
+                        sane.getSelectFd(h, &fd) == SANE_STATUS_GOOD && fd >= 0;
+  if (!waitable) sane.setIoMode(h, SANE_FALSE);
   SANE_Byte chunk[64 * 1024];
   for (;;) {
     SANE_Int got = 0;
     const SANE_Status status = sane.read(h, chunk, sizeof chunk, &got);
     if (status == SANE_STATUS_EOF) return SANE_STATUS_GOOD;
     if (status != SANE_STATUS_GOOD) return status;
+    if (got == 0 && waitable) {
+      pollfd ready{fd, POLLIN, 0};
+      if (poll(&ready, 1, kSilenceMs) == 0) return SANE_STATUS_IO_ERROR;
+      continue;
+    }
     if (got < 0 || got > SANE_Int(sizeof chunk)) return SANE_STATUS_IO_ERROR;
     if (int64_t(data.size()) + got > limit) return SANE_STATUS_NO_MEM;
     data.insert(data.end(), chunk, chunk + got);
