@@ -1,5 +1,6 @@
 #include "interchange/scanner.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,11 +16,29 @@
 #include "corvane.h"
 #include "platform/scanner/scanner.h"
 
+// SANE's test backend leaks the option strings it copies and the buffers of
+// reader threads it cancels; it stays loaded (below) so these have a name.
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:libsane-test.so\n";
+}
 #endif
 
 namespace {
+
+// Keeps the test backend loaded for the life of the process, as SANE would
+// otherwise unload it at the end of each session.
+void PinTestBackend() {
+  static const bool pinned = [] {
+    void* sane = dlopen("libsane.so.1", RTLD_NOW | RTLD_NOLOAD);
+    if (sane == nullptr) sane = dlopen("libsane.so.1", RTLD_NOW);
+    char origin[4096] = {};
+    if (sane == nullptr || dlinfo(sane, RTLD_DI_ORIGIN, origin) != 0) return false;
+    const std::string backend = std::string(origin) + "/sane/libsane-test.so.1";
+    return dlopen(backend.c_str(), RTLD_NOW | RTLD_NODELETE) != nullptr;
+  }();
+  (void)pinned;
+}
 
 namespace fs = std::filesystem;
 namespace scan = crv::platform::scanner;
@@ -42,6 +61,7 @@ class ScannerTest : public ::testing::Test {
     hadOld_ = old != nullptr;
     if (hadOld_) old_ = old;
     setenv("SANE_CONFIG_DIR", dir_.c_str(), 1);
+    PinTestBackend();
     scan::Shutdown();  // the next call starts the library with this folder
     if (!scan::Available()) GTEST_SKIP() << "SANE is not installed";
   }
@@ -112,11 +132,6 @@ class ScannerTest : public ::testing::Test {
     return std::vector<uint8_t>(p, p + size_t(s.newRGBAWidth) * s.newRGBAHeight * 4);
   }
 
-#if defined(__SANITIZE_ADDRESS__)
-  // SANE's test backend leaks the option strings it copies once the session
-  // ends; what it allocates on this thread is not ours to report.
-  __lsan::ScopedDisabler backendLeaks_;
-#endif
   fs::path dir_;
   bool hadOld_ = false;
   std::string old_;

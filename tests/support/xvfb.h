@@ -38,60 +38,70 @@ class DisplayEnv {
   std::string saved_;
 };
 
-// An Xvfb server of the test's own, on a display number it picks itself.
+// An Xvfb server of the test's own. It takes a display number of its own
+// choosing (from the process id, moving on when a number is taken), since
+// servers that pick the first free number race each other when tests run in
+// parallel.
 class Xvfb {
  public:
   Xvfb() {
-    if (access("/usr/bin/Xvfb", X_OK) != 0) return;
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    const std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb",       "-displayfd", fd.c_str(), "-screen", "0",
-                          "640x480x24", "-nolisten",  "tcp",      nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int spawned = posix_spawn(&pid_, "/usr/bin/Xvfb", &actions, nullptr,
-                                    const_cast<char* const*>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (spawned != 0) {
-      pid_ = -1;
-      close(fds[0]);
-      return;
-    }
-    char buffer[32] = {};
-    ssize_t n = read(fds[0], buffer, sizeof buffer - 1);  // the server writes it when ready
-    close(fds[0]);
-    if (n > 0) name_ = ":" + std::to_string(std::atoi(buffer));
-    // On a busy machine the server may announce itself before it accepts
-    // clients: wait until a connection goes through (or give the name up).
-    if (!name_.empty() && !Reachable()) name_.clear();
+    available_ = access("/usr/bin/Xvfb", X_OK) == 0;
+    if (!available_) return;
+    const int base = 200 + int(getpid() % 3000) * 3;
+    for (int attempt = 0; attempt < 8 && name_.empty(); ++attempt) Start(base + attempt);
   }
-  ~Xvfb() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool Available() const { return pid_ > 0; }
-  // The server took clients within the wait; its name is then set.
+  ~Xvfb() { Stop(); }
+  Xvfb(const Xvfb&) = delete;
+  Xvfb& operator=(const Xvfb&) = delete;
+
+  bool Available() const { return available_; }
+  // The server takes clients; its name is then set.
   bool Running() const { return !name_.empty(); }
   const std::string& Name() const { return name_; }
 
  private:
-  bool Reachable() const {
+  void Start(int number) {
+    const std::string display = ":" + std::to_string(number);
+    const char* argv[] = {"Xvfb",       display.c_str(), "-screen", "0",
+                          "640x480x24", "-nolisten",     "tcp",     nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawn(&pid_, "/usr/bin/Xvfb", &actions, nullptr,
+                                    const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+      pid_ = -1;
+      return;
+    }
+    // Up to 10 s for a busy machine; a server that exits lost the number.
     for (int i = 0; i < 200; ++i) {
-      xcb_connection_t* c = xcb_connect(name_.c_str(), nullptr);
-      const bool ok = xcb_connection_has_error(c) == 0;
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        return;
+      }
+      xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+      const bool up = xcb_connection_has_error(c) == 0;
       xcb_disconnect(c);
-      if (ok) return true;
+      if (up) {
+        name_ = display;
+        return;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return false;
+    Stop();
   }
 
+  void Stop() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+  }
+
+  bool available_ = false;
   pid_t pid_ = -1;
   std::string name_;
 };
