@@ -344,11 +344,55 @@ CRV_API int32_t     CRV_GetWidthFromPNG(const char* fileName);                  
 CRV_API int32_t     CRV_GetHeightFromPNG(const char* fileName);                           /* PNG height, 0 when not a PNG */
 CRV_API int32_t     CRV_RenameFile(const char* oldName, const char* newName);             /* 1 when renamed */
 
+/* ---- Pen tablet --------------------------------------------------------- */
+CRV_API int32_t     CRV_InitTablet(void* window);                                 /* opens a tablet context for the window; 0 = no tablet */
+CRV_API void        CRV_CloseTablet(void);                                        /* closes the context */
+CRV_API void        CRV_SetTabletOrigin(void);                                    /* origin := the window's client origin on the screen */
+CRV_API void        CRV_ResetTabletPressure(void);                                /* pressure := 10, queued packets dropped */
+CRV_API int32_t     CRV_ReadTabletPackets(void);                                  /* reads up to 256 queued packets; their count */
+CRV_API int32_t     CRV_ReadTabletPressure(int32_t index);                        /* 1..100; without packets climbs by 25 to 100 */
+CRV_API int32_t     CRV_ReadRawTabletPressure(int32_t index);                     /* 0..100 of packet index, 0 without a tablet */
+CRV_API int32_t     CRV_IsPacketInvert(int32_t index);                            /* 1 when the packet came from the eraser end */
+CRV_API int32_t     CRV_PacketStatus(int32_t index);                              /* the packet's status word, 0 past the count */
+CRV_API int32_t     CRV_ReadTabletX(int32_t index);                               /* packet x in client coordinates, 0 past the count */
+CRV_API int32_t     CRV_ReadTabletY(int32_t index);                               /* packet y in client coordinates, 0 past the count */
+
+/* ---- Scanner ------------------------------------------------------------ */
+CRV_API uint8_t     CRV_IsTwain(void);                                            /* 1 when scanning is available */
+CRV_API uint8_t     CRV_TwainSelectSource(void);                                  /* 1 when a scanner is selected (no dialog) */
+CRV_API uint8_t     CRV_TwainAcquire(void);                                       /* scans into NewRGBA (alpha 255); 1 = filled */
+
+/* ---- System queries ----------------------------------------------------- */
+CRV_API int32_t     CRV_GetWindowBackgroundColor(void);                           /* button-face colour 0x00BBGGRR (fixed) */
+CRV_API int32_t     CRV_GetWindowTextColor(void);                                 /* button-text colour 0x00BBGGRR (fixed) */
+CRV_API int32_t     CRV_GetWindowCaptionSize(void);                               /* caption height in pixels (fixed) */
+CRV_API int32_t     CRV_GetWindowSmallCaptionSize(void);                          /* small caption height (fixed) */
+CRV_API int32_t     CRV_GetWindowFixedFrameSize(void);                            /* fixed frame width (fixed) */
+CRV_API int32_t     CRV_GetWindowSizedFrameSize(void);                            /* sizing frame width (fixed) */
+CRV_API int32_t     CRV_SetWindowBasePos(int32_t left, int32_t top, int32_t right, int32_t bottom); /* host window := (left, top, right - 1, bottom - 1); 0 = not moved */
+CRV_API int32_t     CRV_IsCompositionEnabled(void);                               /* 1 when a compositing manager runs */
+CRV_API const char* CRV_GetDirInfo(void);                                         /* a fixed system data directory */
+CRV_API int32_t     CRV_GetTotalPhyMemory(void);                                  /* megabytes of physical memory (cgroup limit applied) */
+CRV_API int32_t     CRV_GetAvailPhyMemory(void);                                  /* megabytes available */
+CRV_API int32_t     CRV_GetTotalPgMemory(void);                                   /* physical memory plus swap, megabytes */
+CRV_API int32_t     CRV_GetAvailPgMemory(void);                                   /* available memory plus free swap, megabytes */
+CRV_API int32_t     CRV_GetTotalVirMemory(void);                                  /* address space (its limit), megabytes */
+CRV_API int32_t     CRV_GetAvailVirMemory(void);                                  /* address space not yet mapped, megabytes */
+
 /* ---- Extensions (not in the original interface) ------------------------- */
 CRV_API int32_t     CRV_GetVersion(void);                                         /* MAJOR * 10000 + MINOR * 100 + PATCH */
 CRV_API void        CRV_SetThreadCount(int32_t threads);                          /* threads for row loops, caller included; 0 = all usable cores */
 CRV_API int32_t     CRV_GetThreadCount(void);                                     /* threads row loops use */
 CRV_API const char* CRV_GetMergeModeName(int32_t mode);                           /* display name of blend mode 0..54, or null */
+/* Pen tablet fed by the host (GTK, Qt, Wayland): declare the pressure axis, then
+   CRV_InitTablet opens this feed instead of looking for an XInput pen. */
+CRV_API void        CRV_SetTabletPressureRange(int32_t minimum, int32_t maximum); /* declares a host-fed pen with this pressure axis */
+CRV_API int32_t     CRV_PushTabletPacket(int32_t status, int32_t screenX, int32_t screenY, int32_t pressure); /* queues a packet; 0 without a feed */
+CRV_API void        CRV_EndTabletFeed(void);                                      /* ends the host feed and empties its queue */
+/* Scanners: the device list is discovered once and cached. */
+CRV_API int32_t     CRV_GetScannerCount(int32_t refresh);                         /* devices found; refresh != 0 asks again */
+CRV_API const char* CRV_GetScannerName(int32_t index);                            /* device name, valid until the next call; null outside */
+CRV_API uint8_t     CRV_SelectScanner(const char* name);                          /* 1 when that device is chosen for scans */
 
 #ifdef __cplusplus
 }

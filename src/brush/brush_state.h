@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "brush/tablet_state.h"
 #include "core/core_state.h"
 
 namespace crv::brush {
@@ -111,6 +112,8 @@ struct BrushState {
   BlendBuffer blendBuffers[kBlendBuffers];
   int32_t blendBufferCount = 0;
   int32_t currentBlendBuffer = 0;
+
+  TabletState tablet;
 };
 
 }  // namespace crv::brush

@@ -15,6 +15,14 @@ namespace crv::platform::display {
 // display, for window 0 or a window that does not exist.
 bool ExposeWindowTree(uintptr_t window);
 
+// Gives the top-level window the outer rectangle (left, top) .. (right, bottom),
+// both exclusive of right and bottom. False without a display, for window 0,
+// an empty rectangle or a window that does not exist.
+bool PlaceWindow(uintptr_t window, int32_t left, int32_t top, int32_t right, int32_t bottom);
+
+// True when a compositing manager owns _NET_WM_CM_S<n> for the default screen.
+bool CompositorRunning();
+
 // Watches one X display on a private connection and a thread of its own:
 // RandR screen size, CRTC and output changes (resolution, monitors) and
 // changes of the X resources (RESOURCE_MANAGER, where desktop settings live)
