@@ -344,11 +344,18 @@ CRV_API int32_t     CRV_GetWidthFromPNG(const char* fileName);                  
 CRV_API int32_t     CRV_GetHeightFromPNG(const char* fileName);                           /* PNG height, 0 when not a PNG */
 CRV_API int32_t     CRV_RenameFile(const char* oldName, const char* newName);             /* 1 when renamed */
 
+/* ---- Animation and document export -------------------------------------- */
+CRV_API int64_t     CRV_CreateAVI(const char* fileName, int32_t periodMs);                /* opens a movie of the page size, period >= 1 ms; 1 = created, 0 = failed */
+CRV_API void        CRV_WriteAVI(const char* bitmapFileName);                             /* adds a BMP file of the movie's size and depth as a frame */
+CRV_API void        CRV_WriteAVI_RGB24(const uint8_t* pixels, int32_t width, int32_t height); /* adds a packed RGB24 frame of the movie's size */
+CRV_API int32_t     CRV_CloseAVI(void);                                                   /* writes the indexes and closes; 1 = complete, 0 = no movie or failed */
+
 /* ---- Extensions (not in the original interface) ------------------------- */
 CRV_API int32_t     CRV_GetVersion(void);                                         /* MAJOR * 10000 + MINOR * 100 + PATCH */
 CRV_API void        CRV_SetThreadCount(int32_t threads);                          /* threads for row loops, caller included; 0 = all usable cores */
 CRV_API int32_t     CRV_GetThreadCount(void);                                     /* threads row loops use */
 CRV_API const char* CRV_GetMergeModeName(int32_t mode);                           /* display name of blend mode 0..54, or null */
+CRV_API int32_t     CRV_SetAVICodec(int32_t codec, int32_t quality);              /* codec of later movies: 0 uncompressed, 1 MJPEG (default, quality 90); 0 = unknown */
 
 #ifdef __cplusplus
 }
