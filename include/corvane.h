@@ -349,6 +349,9 @@ CRV_API int64_t     CRV_CreateAVI(const char* fileName, int32_t periodMs);      
 CRV_API void        CRV_WriteAVI(const char* bitmapFileName);                             /* adds a BMP file of the movie's size and depth as a frame */
 CRV_API void        CRV_WriteAVI_RGB24(const uint8_t* pixels, int32_t width, int32_t height); /* adds a packed RGB24 frame of the movie's size */
 CRV_API int32_t     CRV_CloseAVI(void);                                                   /* writes the indexes and closes; 1 = complete, 0 = no movie or failed */
+CRV_API int32_t     CRV_CreateGIF(const char* fileName, int32_t delayMs, const uint8_t* palette); /* looping GIF of the page size; palette: 256 x B,G,R,reserved or null; delayMs / 10, 0 = failed */
+CRV_API void        CRV_WriteGIF_RGB24(const uint8_t* pixels, int32_t width, int32_t height); /* adds a frame of the page size with its own dithered palette */
+CRV_API int32_t     CRV_CloseGIF(void);                                                   /* writes the trailer and closes; 1 = complete, 0 = no animation or failed */
 
 /* ---- Extensions (not in the original interface) ------------------------- */
 CRV_API int32_t     CRV_GetVersion(void);                                         /* MAJOR * 10000 + MINOR * 100 + PATCH */

@@ -31,4 +31,17 @@ int32_t CRV_SetAVICodec(int32_t codec, int32_t quality) {
                [&] { return interchange::SetAVICodec(codec, quality); });
 }
 
+int32_t CRV_CreateGIF(const char* fileName, int32_t delayMs, const uint8_t* palette) {
+  return Guard("CreateGIF Excpt", int32_t(0),
+               [&] { return interchange::CreateGIF(fileName, delayMs, palette); });
+}
+
+void CRV_WriteGIF_RGB24(const uint8_t* pixels, int32_t width, int32_t height) {
+  Guard("WriteGIF_RGB24 Excpt", [&] { interchange::WriteGIF_RGB24(pixels, width, height); });
+}
+
+int32_t CRV_CloseGIF(void) {
+  return Guard("CloseGIF Excpt", int32_t(0), [] { return interchange::CloseGIF(); });
+}
+
 }  // extern "C"
