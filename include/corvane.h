@@ -352,6 +352,10 @@ CRV_API int32_t     CRV_CloseAVI(void);                                         
 CRV_API int32_t     CRV_CreateGIF(const char* fileName, int32_t delayMs, const uint8_t* palette); /* looping GIF of the page size; palette: 256 x B,G,R,reserved or null; delayMs / 10, 0 = failed */
 CRV_API void        CRV_WriteGIF_RGB24(const uint8_t* pixels, int32_t width, int32_t height); /* adds a frame of the page size with its own dithered palette */
 CRV_API int32_t     CRV_CloseGIF(void);                                                   /* writes the trailer and closes; 1 = complete, 0 = no animation or failed */
+CRV_API void        CRV_I2PDF_Reset(void);                                                /* forgets the added images and the PDF settings */
+CRV_API void        CRV_I2PDF_AddImage(const char* imageFileName);                        /* adds an image file as the next PDF page */
+CRV_API void        CRV_I2PDF_MakePDF(const char* pdfFileName);                           /* one page per image at 96 dpi, 20 pt grey borders; deletes the images only on success */
+CRV_API void        CRV_I2PDF_MakePDFSlideshow(const char* pdfFileName);                  /* the same, full screen, box-in transition of 1 s, 4 s per page */
 
 /* ---- Extensions (not in the original interface) ------------------------- */
 CRV_API int32_t     CRV_GetVersion(void);                                         /* MAJOR * 10000 + MINOR * 100 + PATCH */

@@ -44,4 +44,20 @@ int32_t CRV_CloseGIF(void) {
   return Guard("CloseGIF Excpt", int32_t(0), [] { return interchange::CloseGIF(); });
 }
 
+void CRV_I2PDF_Reset(void) {
+  Guard("I2PDF_Reset Excpt", [] { interchange::I2PDF_Reset(); });
+}
+
+void CRV_I2PDF_AddImage(const char* imageFileName) {
+  Guard("I2PDF_AddImage Excpt", [&] { interchange::I2PDF_AddImage(imageFileName); });
+}
+
+void CRV_I2PDF_MakePDF(const char* pdfFileName) {
+  Guard("I2PDF_MakePDF Excpt", [&] { interchange::I2PDF_MakePDF(pdfFileName); });
+}
+
+void CRV_I2PDF_MakePDFSlideshow(const char* pdfFileName) {
+  Guard("I2PDF_MakePDFSlideshow Excpt", [&] { interchange::I2PDF_MakePDFSlideshow(pdfFileName); });
+}
+
 }  // extern "C"

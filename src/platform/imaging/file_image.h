@@ -69,6 +69,7 @@ struct Header {
   int32_t height = 0;
   uint32_t resolution = 0;
   int32_t unit = 0;
+  int32_t components = 0;  // JPEG: colour components (1 grey, 3 YCbCr/RGB, 4 CMYK/YCCK)
 };
 bool ReadHeader(const Source& src, Header& out);
 
