@@ -192,3 +192,82 @@ TEST(RecordingAvi, CodecSettingAndFailures) {
 }
 
 }  // namespace
+
+namespace {
+
+// The engine's segment limit reaches the writer: a movie past it is OpenDML.
+TEST(RecordingAvi, SegmentLimitMakesOpenDml) {
+  TempDir dir("crv_rec_avi");
+  Page page;
+  auto& limit = crv::Engine().interchange.recording.aviSegmentLimit;
+  const uint64_t saved = limit;
+  limit = 8192;  // the headers take about 4.5 KiB of the first
+  const std::string movie = dir / "o.avi";
+  ASSERT_EQ(CRV_CreateAVI(movie.c_str(), 40), 1);
+  limit = saved;
+  const auto px = Pixels(PW, PH, 7);  // 832-byte frames
+  for (int k = 0; k < 24; ++k) CRV_WriteAVI_RGB24(px.data(), PW, PH);
+  ASSERT_EQ(CRV_CloseAVI(), 1);
+  const RiffFile f = Walk(movie);
+  ASSERT_TRUE(f.ok);
+  EXPECT_GE(f.riffs.size(), 3u);
+  EXPECT_EQ(f.riffs.back().type, "AVIX");
+  EXPECT_NE(f.riffs[0].Find("hdrl")->Find("odml"), nullptr);
+  size_t frames = 0;
+  for (const auto& riff : f.riffs) frames += riff.Find("movi")->All("00db").size();
+  EXPECT_EQ(frames, 24u);
+}
+
+// MJPEG movies of palette bitmaps: frames are the palette colours, encoded.
+TEST(RecordingAvi, PaletteBitmapsInAnMjpegMovie) {
+  TempDir dir("crv_rec_avi");
+  Page page;
+  CRV_SetAVICodec(1, 95);
+  const std::string movie = dir / "p.avi", bmp = dir / "p.bmp";
+  WriteBmp8(bmp, PW, PH, 4, 9);
+  ASSERT_EQ(CRV_CreateAVI(movie.c_str(), 40), 1);
+  CRV_WriteAVI(bmp.c_str());
+  ASSERT_EQ(CRV_CloseAVI(), 1);
+  const RiffFile f = Walk(movie);
+  ASSERT_TRUE(f.ok);
+  const auto frames = f.riffs[0].Find("movi")->All("00dc");
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(f.U16(Strf(f)->offset + 8 + 14), 24u);
+  const std::string jpg = dir / "f.jpg";
+  FILE* out = std::fopen(jpg.c_str(), "wb");
+  std::fwrite(&f.bytes[frames[0]->offset + 8], 1, frames[0]->size, out);
+  std::fclose(out);
+  CRV_ReadFromFile(bmp.c_str());
+  std::vector<uint8_t> expected(size_t(PW) * PH * 4);
+  CRV_GetNewRGBA32(expected.data());
+  CRV_DeleteNewRGBA();
+  const auto decoded = crv::test::MagickRGBA(jpg, dir);
+  ASSERT_EQ(decoded.size(), expected.size());
+  double err = 0;
+  for (size_t i = 0; i < expected.size(); ++i)
+    if (i % 4 != 3) err += std::abs(decoded[i] - expected[i]);
+  EXPECT_LT(err / (PW * PH * 3), 12.0);
+}
+
+// An independent AVI reader, when the machine has one.
+TEST(RecordingAvi, FfprobeCountsTheFrames) {
+  if (crv::test::Shell("command -v ffprobe").empty()) GTEST_SKIP() << "ffprobe not installed";
+  TempDir dir("crv_rec_avi");
+  Page page;
+  for (int codec : {0, 1}) {
+    CRV_SetAVICodec(codec, 90);
+    const std::string movie = dir / ("f" + std::to_string(codec) + ".avi");
+    ASSERT_EQ(CRV_CreateAVI(movie.c_str(), 40), 1);
+    const auto px = Pixels(PW, PH, codec);
+    for (int k = 0; k < 5; ++k) CRV_WriteAVI_RGB24(px.data(), PW, PH);
+    ASSERT_EQ(CRV_CloseAVI(), 1);
+    const std::string out = crv::test::Shell(
+        "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+        "stream=nb_read_frames,width,height -of csv=p=0 '" +
+        movie + "'");
+    EXPECT_NE(out.find(std::to_string(PW) + "," + std::to_string(PH) + ",5"), std::string::npos)
+        << out;
+  }
+}
+
+}  // namespace
