@@ -65,18 +65,26 @@ bool AddPage(doc::PdfDocument& pdf, const std::string& file, const PdfSettings& 
                         LayoutPdfPage(rgba.width, rgba.height, s));
 }
 
+bool IsRegularFile(const char* fileName) {
+  struct stat st {};
+  return lstat(fileName, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Writes the file; a regular file opened but not completed is removed again
+// (a device or a link named as the destination is never removed).
 bool WriteWhole(const char* fileName, const std::vector<uint8_t>& bytes) {
   img::FileOut out(fileName);
+  if (!out.Open()) return false;
   out.Put(bytes.data(), bytes.size());
-  return out.Close();
+  if (out.Close()) return true;
+  if (IsRegularFile(fileName)) unlink(fileName);
+  return false;
 }
 
 // Deletes the regular files among the added ones (never a link or a device).
 void DeleteAddedFiles(const std::vector<std::string>& files) {
-  for (const auto& f : files) {
-    struct stat st {};
-    if (lstat(f.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(f.c_str());
-  }
+  for (const auto& f : files)
+    if (IsRegularFile(f.c_str())) unlink(f.c_str());
 }
 
 // Builds and writes the document; a false result has recorded its text.
@@ -91,10 +99,8 @@ bool MakePdf(const char* pdfFileName, const std::vector<std::string>& files, con
   std::vector<uint8_t> bytes;
   if (!pdf.Serialize(bytes))
     return core::SetLastError("I2PDF_MakePDF: the document cannot be built"), false;
-  if (!WriteWhole(pdfFileName, bytes)) {
-    unlink(pdfFileName);
+  if (!WriteWhole(pdfFileName, bytes))
     return core::SetLastError("I2PDF_MakePDF: cannot write the file"), false;
-  }
   return true;
 }
 

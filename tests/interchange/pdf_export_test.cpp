@@ -220,6 +220,14 @@ TEST(PdfExport, FailureKeepsEveryFileAndLinksAreNeverDeleted) {
     EXPECT_FALSE(Exists(c.pdf)) << c.pdf;
     for (const auto& f : {m.jpeg, m.png, text}) EXPECT_TRUE(Exists(f)) << f << " after " << c.pdf;
   }
+  // A write error (a full disk) keeps the images; the device is not removed.
+  CRV_SetLastError("");
+  CRV_I2PDF_Reset();
+  CRV_I2PDF_AddImage(m.jpeg.c_str());
+  CRV_I2PDF_MakePDF("/dev/full");
+  EXPECT_STRNE(CRV_GetLastError(), "");
+  EXPECT_TRUE(Exists("/dev/full"));
+  EXPECT_TRUE(Exists(m.jpeg));
   // A link to an image is read through but not deleted; the regular file is.
   const std::string link = dir / "link.png";
   ASSERT_EQ(symlink(m.png.c_str(), link.c_str()), 0);

@@ -47,17 +47,19 @@ int32_t QuantizeRGB24(const uint8_t* rgb, int32_t w, int32_t h, int32_t colours,
   colours = std::clamp(colours, 1, 256);
   const size_t n = size_t(w) * size_t(h);
   // The histogram in bands of rows on the pool, each band counting into its
-  // own table; the tables are summed in band order.
-  constexpr int32_t kBandRows = 64;
-  const int32_t bands = (h + kBandRows - 1) / kBandRows;
+  // own table; the tables are summed afterwards.
+  // Counts add up the same in any split, so the band count only bounds the
+  // memory (a 128 KiB table per band).
+  const int32_t bands = std::clamp((h + 63) / 64, 1, 16);
+  const int32_t bandRows = (h + bands - 1) / bands;
   std::vector<std::vector<uint32_t>> bandHist;
   bandHist.resize(size_t(bands));
   core::ParallelRows(bands, 1, [&](int32_t b0, int32_t b1) {
     for (int32_t b = b0; b < b1; ++b) {
       std::vector<uint32_t>& t = bandHist[size_t(b)];
       t.assign(kCells, 0);
-      const size_t end = size_t(std::min(h, (b + 1) * kBandRows)) * size_t(w);
-      for (size_t i = size_t(b) * kBandRows * size_t(w); i < end; ++i)
+      const size_t end = size_t(std::min(h, (b + 1) * bandRows)) * size_t(w);
+      for (size_t i = size_t(b) * bandRows * size_t(w); i < end; ++i)
         ++t[size_t(Cell(rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]))];
     }
   });
