@@ -40,10 +40,12 @@ std::vector<uint8_t> FlattenOnWhite(const img::Image& rgba) {
   return rgb;
 }
 
-// A JPEG of grey or colour components whose header libjpeg-turbo accepts.
+// A JPEG whose header libjpeg-turbo accepts and that PDF readers' DCT filter
+// takes as it is: 8-bit Huffman-coded grey or colour. CMYK (often stored
+// inverted), arithmetic-coded and 12-bit files are decoded instead.
 bool PassThroughJpeg(const img::Source& src, img::Header& h) {
   return src.type == img::kTypeJpeg && img::ReadHeader(src, h) &&
-         (h.components == 1 || h.components == 3);
+         (h.components == 1 || h.components == 3) && !h.arithmetic && h.precision == 8;
 }
 
 bool AddPage(doc::PdfDocument& pdf, const std::string& file, const PdfSettings& s) {

@@ -11,6 +11,12 @@
 #include <string>
 #include <vector>
 
+// jpeglib.h needs size_t and FILE first.
+#include <jpeglib.h>
+
+#include <cstddef>
+#include <cstdio>
+
 #include "corvane.h"
 #include "interchange/pdf_layout.h"
 #include "support/magick_files.h"
@@ -66,12 +72,38 @@ std::vector<uint8_t> Quadrants(int w, int h) {
 }
 
 struct Images {
-  std::string jpeg, png, progressive, cmyk;
+  std::string jpeg, png, progressive, cmyk, arithmetic;
 };
+
+// An arithmetic-coded JPEG, which PDF's DCT filter does not take.
+void WriteArithmeticJpeg(const std::string& file, const std::vector<uint8_t>& rgb, int w, int h) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr e{};
+  c.err = jpeg_std_error(&e);
+  jpeg_create_compress(&c);
+  FILE* f = std::fopen(file.c_str(), "wb");
+  jpeg_stdio_dest(&c, f);
+  c.image_width = JDIMENSION(w);
+  c.image_height = JDIMENSION(h);
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 95, TRUE);
+  c.arith_code = TRUE;
+  jpeg_start_compress(&c, TRUE);
+  while (c.next_scanline < c.image_height) {
+    JSAMPROW r = const_cast<uint8_t*>(&rgb[size_t(c.next_scanline) * w * 3]);
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::fclose(f);
+}
 
 Images MakeImages(const TempDir& dir, int w, int h) {
   const auto px = Quadrants(w, h);
-  Images m{dir / "a.jpg", dir / "b.png", dir / "c.jpg", dir / "d.jpg"};
+  Images m{dir / "a.jpg", dir / "b.png", dir / "c.jpg", dir / "d.jpg", dir / "e.jpg"};
+  WriteArithmeticJpeg(m.arithmetic, px, w, h);
   EXPECT_EQ(CRV_WriteToFileRGB24(px.data(), w, h, m.jpeg.c_str(), ".jpg", 96), 1);
   EXPECT_EQ(CRV_WriteToFileRGB24(px.data(), w, h, m.png.c_str(), ".png", 96), 1);
   Shell("convert '" + m.png + "' -interlace Plane -quality 95 '" + m.progressive + "'");
@@ -115,12 +147,13 @@ TEST(PdfExport, PagesFromJpegPassThroughAndDecodedFiles) {
   const std::string pdf = dir / "out.pdf";
   CRV_SetLastError("");
   CRV_I2PDF_Reset();
-  for (const auto& f : {m.jpeg, m.png, m.progressive, m.cmyk}) CRV_I2PDF_AddImage(f.c_str());
+  for (const auto& f : {m.jpeg, m.png, m.progressive, m.cmyk, m.arithmetic})
+    CRV_I2PDF_AddImage(f.c_str());
   CRV_I2PDF_MakePDF(pdf.c_str());
   EXPECT_STREQ(CRV_GetLastError(), "");
   const PdfWalk w = crv::test::WalkPdf(ReadAll(pdf));
   ASSERT_TRUE(w.ok) << w.reason;
-  ASSERT_EQ(w.pages.size(), 4u);
+  ASSERT_EQ(w.pages.size(), 5u);
   std::vector<std::string> filters;
   for (int n : w.pages) {
     const std::string& d = w.Get(n)->dict;
@@ -134,11 +167,11 @@ TEST(PdfExport, PagesFromJpegPassThroughAndDecodedFiles) {
     if (filters.size() == 1) EXPECT_EQ(image->stream, jpegBytes) << "JPEG re-encoded";
     if (filters.size() == 3) EXPECT_EQ(image->stream, progressiveBytes);
   }
-  // CMYK JPEG goes through our reader (its inverted Adobe ink handled there).
-  EXPECT_EQ(filters, (std::vector<std::string>{"dct", "flate", "dct", "flate"}));
+  // CMYK (inverted Adobe ink) and arithmetic-coded JPEGs go through our reader.
+  EXPECT_EQ(filters, (std::vector<std::string>{"dct", "flate", "dct", "flate", "flate"}));
 
   const std::string info = Shell("pdfinfo '" + pdf + "'");
-  EXPECT_NE(info.find("Pages:           4"), std::string::npos) << info;
+  EXPECT_NE(info.find("Pages:           5"), std::string::npos) << info;
   EXPECT_NE(info.find("76 x 64 pts"), std::string::npos) << info;
   EXPECT_EQ(std::system(("qpdf --check '" + pdf + "' >/dev/null 2>&1").c_str()), 0);
   const std::string list = Shell("pdfimages -list '" + pdf + "'");
@@ -150,11 +183,12 @@ TEST(PdfExport, PagesFromJpegPassThroughAndDecodedFiles) {
     jpegs += row.find(" jpeg ") != std::string::npos;
     ++images;
   }
-  EXPECT_EQ(images, 4);
+  EXPECT_EQ(images, 5);
   EXPECT_EQ(jpegs, 2);
-  for (int page = 1; page <= 4; ++page) CheckRendering(pdf, page, W, H, dir, page == 2 ? 0 : 6);
+  for (int page = 1; page <= 5; ++page) CheckRendering(pdf, page, W, H, dir, page == 2 ? 0 : 6);
   // Written and closed: the added files are gone, and the list starts afresh.
-  for (const auto& f : {m.jpeg, m.png, m.progressive, m.cmyk}) EXPECT_FALSE(Exists(f)) << f;
+  for (const auto& f : {m.jpeg, m.png, m.progressive, m.cmyk, m.arithmetic})
+    EXPECT_FALSE(Exists(f)) << f;
   const std::string again = dir / "again.pdf";
   CRV_I2PDF_MakePDF(again.c_str());
   EXPECT_STRNE(CRV_GetLastError(), "");

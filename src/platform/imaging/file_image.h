@@ -69,7 +69,9 @@ struct Header {
   int32_t height = 0;
   uint32_t resolution = 0;
   int32_t unit = 0;
-  int32_t components = 0;  // JPEG: colour components (1 grey, 3 YCbCr/RGB, 4 CMYK/YCCK)
+  int32_t components = 0;   // JPEG: colour components (1 grey, 3 YCbCr/RGB, 4 CMYK/YCCK)
+  bool arithmetic = false;  // JPEG: arithmetic entropy coding
+  int32_t precision = 8;    // JPEG: bits per sample
 };
 bool ReadHeader(const Source& src, Header& out);
 
