@@ -169,6 +169,13 @@ TEST(RecordingGif, DelaysSizesAndFailures) {
   CRV_SetLastError("");
   EXPECT_EQ(CRV_CreateGIF((dir / "none/x.gif").c_str(), 100, nullptr), 0);
   EXPECT_STRNE(CRV_GetLastError(), "");
+  // A full disk: the animation cannot be completed, and says so.
+  CRV_SetLastError("");
+  ASSERT_EQ(CRV_CreateGIF("/dev/full", 100, nullptr), 10);
+  const auto px = ManyColours();
+  CRV_WriteGIF_RGB24(px.data(), PW, PH);
+  EXPECT_EQ(CRV_CloseGIF(), 0);
+  EXPECT_STRNE(CRV_GetLastError(), "");
 }
 
 }  // namespace
