@@ -45,7 +45,6 @@ int32_t QuantizeRGB24(const uint8_t* rgb, int32_t w, int32_t h, int32_t colours,
                       uint8_t* indices, uint8_t* palette) {
   if (!rgb || !indices || !palette || w < 1 || h < 1) return 0;
   colours = std::clamp(colours, 1, 256);
-  const size_t n = size_t(w) * size_t(h);
   // The histogram in bands of rows on the pool, each band counting into its
   // own table; the tables are summed afterwards.
   // Counts add up the same in any split, so the band count only bounds the
