@@ -29,3 +29,9 @@ endforeach()
 
 find_library(GIF_LIBRARY gif REQUIRED)
 target_link_libraries(corvane_deps INTERFACE ${GIF_LIBRARY})
+
+# libharu writes the PDF documents; it ships no pkg-config file.
+find_path(HPDF_INCLUDE_DIR hpdf.h REQUIRED)
+find_library(HPDF_LIBRARY hpdf REQUIRED)
+target_include_directories(corvane_deps SYSTEM INTERFACE ${HPDF_INCLUDE_DIR})
+target_link_libraries(corvane_deps INTERFACE ${HPDF_LIBRARY})

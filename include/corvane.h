@@ -379,6 +379,19 @@ CRV_API int32_t     CRV_GetAvailPgMemory(void);                                 
 CRV_API int32_t     CRV_GetTotalVirMemory(void);                                  /* address space (its limit), megabytes */
 CRV_API int32_t     CRV_GetAvailVirMemory(void);                                  /* address space not yet mapped, megabytes */
 
+/* ---- Animation and document export -------------------------------------- */
+CRV_API int64_t     CRV_CreateAVI(const char* fileName, int32_t periodMs);                /* opens a movie of the page size, period >= 1 ms; 1 = created, 0 = failed */
+CRV_API void        CRV_WriteAVI(const char* bitmapFileName);                             /* adds a BMP file of the movie's size and depth as a frame */
+CRV_API void        CRV_WriteAVI_RGB24(const uint8_t* pixels, int32_t width, int32_t height); /* adds a packed RGB24 frame of the movie's size */
+CRV_API int32_t     CRV_CloseAVI(void);                                                   /* writes the indexes and closes; 1 = complete, 0 = no movie or failed */
+CRV_API int32_t     CRV_CreateGIF(const char* fileName, int32_t delayMs, const uint8_t* palette); /* looping GIF of the page size; palette: 256 x B,G,R,reserved or null; delayMs / 10, 0 = failed */
+CRV_API void        CRV_WriteGIF_RGB24(const uint8_t* pixels, int32_t width, int32_t height); /* adds a frame of the page size with its own dithered palette */
+CRV_API int32_t     CRV_CloseGIF(void);                                                   /* writes the trailer and closes; 1 = complete, 0 = no animation or failed */
+CRV_API void        CRV_I2PDF_Reset(void);                                                /* forgets the added images and the PDF settings */
+CRV_API void        CRV_I2PDF_AddImage(const char* imageFileName);                        /* adds an image file as the next PDF page */
+CRV_API void        CRV_I2PDF_MakePDF(const char* pdfFileName);                           /* one page per image at 96 dpi, 20 pt grey borders; deletes the images only on success */
+CRV_API void        CRV_I2PDF_MakePDFSlideshow(const char* pdfFileName);                  /* the same, full screen, box-in transition of 1 s, 4 s per page */
+
 /* ---- Extensions (not in the original interface) ------------------------- */
 CRV_API int32_t     CRV_GetVersion(void);                                         /* MAJOR * 10000 + MINOR * 100 + PATCH */
 CRV_API void        CRV_SetThreadCount(int32_t threads);                          /* threads for row loops, caller included; 0 = all usable cores */
@@ -393,6 +406,7 @@ CRV_API void        CRV_EndTabletFeed(void);                                    
 CRV_API int32_t     CRV_GetScannerCount(int32_t refresh);                         /* devices found; refresh != 0 asks again */
 CRV_API const char* CRV_GetScannerName(int32_t index);                            /* device name, valid until the next call; null outside */
 CRV_API uint8_t     CRV_SelectScanner(const char* name);                          /* 1 when that device is chosen for scans */
+CRV_API int32_t     CRV_SetAVICodec(int32_t codec, int32_t quality);              /* codec of later movies: 0 uncompressed, 1 MJPEG (default, quality 90); 0 = unknown */
 
 #ifdef __cplusplus
 }

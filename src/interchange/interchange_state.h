@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "interchange/recording_state.h"
+
 namespace crv::interchange {
 
 struct InterchangeState {
@@ -11,6 +13,9 @@ struct InterchangeState {
   uint8_t* NewRGBA = nullptr;
   int32_t newRGBAWidth = 0;
   int32_t newRGBAHeight = 0;
+
+  // AVI and GIF recording, PDF export.
+  RecordingState recording;
 };
 
 }  // namespace crv::interchange

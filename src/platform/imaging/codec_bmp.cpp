@@ -132,6 +132,41 @@ bool ReadBmp(const Source& s, int32_t channels, Image& out) {
   return true;
 }
 
+int32_t BmpBitCount(const Source& s) {
+  BmpInfo i{};
+  return ParseInfo(ByteSpan{s.data.data(), s.data.size()}, i) ? int32_t(i.bpp) : 0;
+}
+
+bool ReadBmpIndexed(const Source& s, Image& indices, uint8_t* paletteRGB, int32_t& colours) {
+  const ByteSpan b{s.data.data(), s.data.size()};
+  BmpInfo i{};
+  if (!ParseInfo(b, i) || (i.bpp != 1 && i.bpp != 4 && i.bpp != 8) || i.compression != kBiRgb)
+    return false;
+  const bool bottomUp = i.height > 0;
+  const int64_t w = i.width, h = bottomUp ? i.height : -i.height;
+  if (!SizeAllowed(w, h)) return false;
+  const size_t stride = ((size_t(w) * i.bpp + 31) / 32) * 4;
+  if (!b.Has(i.dataOffset, stride * size_t(h))) return false;
+  const size_t count = i.colours ? i.colours : (size_t(1) << i.bpp);
+  const size_t entry = i.headerSize == 12 ? 3 : 4, at = 14 + i.headerSize;
+  if (count > 256 || !b.Has(at, count * entry)) return false;
+  for (size_t k = 0; k < count; ++k)
+    for (int c = 0; c < 3; ++c) paletteRGB[k * 3 + c] = b.data[at + k * entry + 2 - c];
+  colours = int32_t(count);
+  if (!indices.Allocate(w, h, 1)) return false;
+  for (int64_t y = 0; y < h; ++y) {
+    const uint8_t* src = b.data + i.dataOffset + stride * size_t(bottomUp ? h - 1 - y : y);
+    uint8_t* d = indices.Row(int32_t(y));
+    for (int64_t x = 0; x < w; ++x) {
+      const size_t bit = size_t(x) * i.bpp;
+      const uint32_t idx = (src[bit / 8] >> (8 - i.bpp - bit % 8)) & ((1u << i.bpp) - 1);
+      // An index past the palette shows its first entry.
+      d[x] = uint8_t(idx < count ? idx : 0);
+    }
+  }
+  return true;
+}
+
 namespace {
 
 // Rows arrive last image row first, the order a bottom-up file stores them.

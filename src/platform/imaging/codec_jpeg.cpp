@@ -62,6 +62,9 @@ bool Decode(JpegRead& j, const uint8_t* data, size_t size, int32_t channels, Ima
   if (header) {
     header->width = int32_t(j.cinfo.image_width);
     header->height = int32_t(j.cinfo.image_height);
+    header->components = j.cinfo.num_components;
+    header->arithmetic = j.cinfo.arith_code;
+    header->precision = j.cinfo.data_precision;
     if (j.cinfo.saw_JFIF_marker && (j.cinfo.density_unit == 1 || j.cinfo.density_unit == 2)) {
       header->resolution = j.cinfo.X_density;
       header->unit = j.cinfo.density_unit;

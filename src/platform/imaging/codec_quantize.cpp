@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/row_pool.h"
 #include "platform/imaging/file_image.h"
 
 namespace crv::platform::imaging {
@@ -44,9 +45,27 @@ int32_t QuantizeRGB24(const uint8_t* rgb, int32_t w, int32_t h, int32_t colours,
                       uint8_t* indices, uint8_t* palette) {
   if (!rgb || !indices || !palette || w < 1 || h < 1) return 0;
   colours = std::clamp(colours, 1, 256);
-  const size_t n = size_t(w) * size_t(h);
+  // The histogram in bands of rows on the pool, each band counting into its
+  // own table; the tables are summed afterwards.
+  // Counts add up the same in any split, so the band count only bounds the
+  // memory (a 128 KiB table per band).
+  const int32_t bands = std::clamp((h + 63) / 64, 1, 16);
+  const int32_t bandRows = (h + bands - 1) / bands;
+  std::vector<std::vector<uint32_t>> bandHist;
+  bandHist.resize(size_t(bands));
+  core::ParallelRows(bands, 1, [&](int32_t b0, int32_t b1) {
+    for (int32_t b = b0; b < b1; ++b) {
+      std::vector<uint32_t>& t = bandHist[size_t(b)];
+      t.assign(kCells, 0);
+      const size_t end = size_t(std::min(h, (b + 1) * bandRows)) * size_t(w);
+      for (size_t i = size_t(b) * bandRows * size_t(w); i < end; ++i)
+        ++t[size_t(Cell(rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]))];
+    }
+  });
   std::vector<uint32_t> hist(kCells, 0);
-  for (size_t i = 0; i < n; ++i) ++hist[size_t(Cell(rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]))];
+  for (const auto& t : bandHist)
+    for (int c = 0; c < kCells; ++c) hist[size_t(c)] += t[size_t(c)];
+  bandHist.clear();
   // Median cut: split the box with the most pixels along its longest side at
   // the pixel median, until there are `colours` boxes or none can split.
   std::vector<Box> boxes{Box{{0, 0, 0}, {31, 31, 31}, 0}};
@@ -101,17 +120,21 @@ int32_t QuantizeRGB24(const uint8_t* rgb, int32_t w, int32_t h, int32_t colours,
     for (int k = 0; k < 3; ++k) palette[i * 3 + k] = uint8_t(total ? sum[k] / total : 0);
   }
   // Nearest palette entry for every cell (squared distance from the cell centre).
+  // Rows of the pool are the 32 red planes of cells; each writes only its own.
   std::vector<uint8_t> nearest(kCells);
-  for (int cell = 0; cell < kCells; ++cell) {
-    const int r = (cell >> 10) * 8 + 4, g = ((cell >> 5) & 31) * 8 + 4, bl = (cell & 31) * 8 + 4;
-    int best = 0, bestD = INT32_MAX;
-    for (int32_t i = 0; i < count; ++i) {
-      const int dr = r - palette[i * 3], dg = g - palette[i * 3 + 1], db = bl - palette[i * 3 + 2];
-      const int d = dr * dr + dg * dg + db * db;
-      if (d < bestD) bestD = d, best = i;
+  core::ParallelRows(32, 1, [&](int32_t r0, int32_t r1) {
+    for (int cell = r0 << 10; cell < r1 << 10; ++cell) {
+      const int r = (cell >> 10) * 8 + 4, g = ((cell >> 5) & 31) * 8 + 4, bl = (cell & 31) * 8 + 4;
+      int best = 0, bestD = INT32_MAX;
+      for (int32_t i = 0; i < count; ++i) {
+        const int dr = r - palette[i * 3], dg = g - palette[i * 3 + 1],
+                  db = bl - palette[i * 3 + 2];
+        const int d = dr * dr + dg * dg + db * db;
+        if (d < bestD) bestD = d, best = i;
+      }
+      nearest[size_t(cell)] = uint8_t(best);
     }
-    nearest[size_t(cell)] = uint8_t(best);
-  }
+  });
   // Map with error diffusion; errors carried in two rows of w + 2 entries.
   std::vector<int32_t> err0(size_t(w + 2) * 3, 0), err1(size_t(w + 2) * 3, 0);
   for (int32_t y = 0; y < h; ++y) {

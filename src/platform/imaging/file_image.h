@@ -69,6 +69,9 @@ struct Header {
   int32_t height = 0;
   uint32_t resolution = 0;
   int32_t unit = 0;
+  int32_t components = 0;   // JPEG: colour components (1 grey, 3 YCbCr/RGB, 4 CMYK/YCCK)
+  bool arithmetic = false;  // JPEG: arithmetic entropy coding
+  int32_t precision = 8;    // JPEG: bits per sample
 };
 bool ReadHeader(const Source& src, Header& out);
 
@@ -137,6 +140,11 @@ bool ReadHeaderPng(const Source& s, Header& h);
 bool ReadHeaderTiff(const Source& s, Header& h);
 bool ReadHeaderPsd(const Source& s, Header& h);
 bool ReadBmp(const Source& s, int32_t channels, Image& out);
+// The bits per pixel a BMP header states; 0 when the source is no BMP.
+int32_t BmpBitCount(const Source& s);
+// A 1-, 4- or 8-bit BMP as one index byte per pixel (rows top to bottom) and
+// its palette of `colours` R, G, B triples (paletteRGB holds 768 bytes).
+bool ReadBmpIndexed(const Source& s, Image& indices, uint8_t* paletteRGB, int32_t& colours);
 bool ReadJpeg(const uint8_t* data, size_t size, int32_t channels, Image& out);
 bool ReadPng(const Source& s, int32_t channels, Image& out);
 bool ReadTiff(const Source& s, int32_t channels, Image& out);
