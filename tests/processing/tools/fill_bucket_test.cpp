@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "core/alloc.h"
 #include "processing/tools/tool_fixture.h"
 
@@ -196,6 +198,50 @@ TEST_F(FillBucketTest, ColourFromFloodMaskTakesOnlyOnes) {
   EXPECT_EQ(std::vector<uint8_t>(buf.end() - 4, buf.end()), (std::vector<uint8_t>{1, 2, 3, 4}));
   EXPECT_EQ(std::count(buf.begin(), buf.end(), 9), (W * H - 2) * 4);
   EXPECT_TRUE(DirtyRectIsWholePage());
+}
+
+}  // namespace
+
+namespace {
+
+// A 4096 x 4096 page holding every RGB triple once (pixel i has R = i & 255,
+// G = (i >> 8) & 255, B = i >> 16), so no spare key colour exists: the tools
+// still act on the seed's region alone, and (0, 1, 0), the colour a key
+// search reports here, is left alone where it really occurs.
+TEST(DrawingToolsEveryColour, RegionsNeverLeakToAKeyColour) {
+  constexpr int32_t kSide = 4096;
+  CRV_CreateImage(nullptr, kSide, kSide, 8, 0);
+  ASSERT_EQ(CRV_CreateLayer(2, kSide, kSide), 1);
+  CRV_SetLayer(2);
+  {
+    std::vector<uint8_t> px(size_t(kSide) * kSide * 4);
+    for (uint32_t i = 0; i < uint32_t(kSide) * kSide; ++i)
+      px[i * 4] = uint8_t(i), px[i * 4 + 1] = uint8_t(i >> 8), px[i * 4 + 2] = uint8_t(i >> 16),
+             px[i * 4 + 3] = 255;
+    CRV_LoadRGBA32Layer(px.data(), kSide * 4, 2, 0, 0, kSide, kSide, 0);
+  }
+  const uint16_t* layer = Engine().core.layers[2].pixels;
+  auto alphaAt = [&](int64_t i) { return layer[i * 4 + 3]; };
+  ASSERT_EQ(layer[256 * 4 + 1], 1 << 8);  // pixel 256 is (0, 1, 0)
+
+  CRV_IPLMaskWand(100, 100, 0, 100, "Connected");
+  const uint16_t* mask = Engine().mask.mask;
+  EXPECT_EQ(std::count(mask, mask + int64_t(kSide) * kSide, 0), 1);
+  EXPECT_EQ(mask[100 * kSide + 100], 0);
+  EXPECT_EQ(mask[256], 65535);
+
+  // Each erase takes one pixel; the erased pixel itself keeps the colour of
+  // the failed key search, (0, 1, 0), at alpha 0.
+  int64_t expected = 0;
+  for (auto [mode, x, y] : {std::tuple{"Erase Connected", 7, 9}, {"Erase Non-connected", 11, 13}}) {
+    CRV_IPLFloodFill(0, 0, 0, x, y, 0, mode);
+    EXPECT_EQ(alphaAt(int64_t(y) * kSide + x), 0) << mode;
+    EXPECT_EQ(alphaAt(256), 255 << 8) << mode;
+    int64_t erased = 0;
+    for (int64_t i = 0; i < int64_t(kSide) * kSide; ++i) erased += alphaAt(i) == 0;
+    EXPECT_EQ(erased, ++expected) << mode;
+  }
+  CRV_DeleteImage();
 }
 
 }  // namespace

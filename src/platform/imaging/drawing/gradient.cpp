@@ -9,8 +9,7 @@ namespace crv::platform::imaging {
 namespace {
 
 bool Valid(const uint8_t* image, int32_t w, int32_t h, const GradientStop* stops, int32_t n) {
-  return image != nullptr && w > 0 && h > 0 && stops != nullptr && n >= 1 &&
-         n <= kMaxGradientStops;
+  return image != nullptr && w > 0 && h > 0 && stops != nullptr && n >= 1 && n <= kMaxGradientStops;
 }
 
 // The stops with the reciprocal of each segment's length, so a pixel costs
