@@ -17,7 +17,8 @@ namespace crv::processing::tools {
 int64_t ColourTolerance(int32_t tolerance);
 // Range tolerance of the range modes, in percent: tolerance div 500.
 int32_t RangeTolerance(int32_t tolerance);
-// Selection strength of the mask makers: trunc(percent * 2.559).
+// Selection strength of the mask makers, and the shapes' merge opacity on
+// 0..255: trunc(percent * 2.559).
 int32_t Level(int32_t percent);
 
 bool OnPage(int32_t x, int32_t y);
