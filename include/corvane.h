@@ -317,6 +317,17 @@ CRV_API void        CRV_AdjustRGBA32ForAlphaComp(int32_t flag, uint8_t* buffer);
 CRV_API void        CRV_AdjustRGBA32ByMaskAndTexture(uint8_t* buffer, int32_t width, int32_t height); /* scales alpha by the selection weight */
 CRV_API void        CRV_AdjustRGBA32RectByMaskAndTexture(uint8_t* buffer, int32_t left, int32_t top, int32_t width, int32_t height); /* the same for a buffer placed at (left, top) */
 
+/* ---- Drawing tools ------------------------------------------------------ */
+CRV_API void        CRV_IPLFloodFill(int32_t r, int32_t g, int32_t b, int32_t x, int32_t y, int32_t tolerance, const char* mode); /* fill bucket, six mode texts; tolerance 0..50000 */
+CRV_API void        CRV_ColorRGBA32FromFloodMask(uint8_t* buf, const uint8_t* flood, int32_t r, int32_t g, int32_t b, int32_t a); /* page-sized: pixels whose flood byte is 1 become (r, g, b, a) */
+CRV_API void        CRV_IPLRectangle(int32_t r, int32_t g, int32_t b, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t opacityPercent); /* filled rectangle (x2 excluded, y2 included) merged into the current layer */
+CRV_API void        CRV_IPLEllipse(int32_t r, int32_t g, int32_t b, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t opacityPercent); /* filled ellipse in that span, radii at least 2, merged into the current layer */
+CRV_API void        CRV_IPLGradient(int32_t r1, int32_t g1, int32_t b1, int32_t r2, int32_t g2, int32_t b2, int32_t r3, int32_t g3, int32_t b3, int32_t r4, int32_t g4, int32_t b4, int32_t count, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const char* type); /* "Linear" or radial gradient of 0..4 colours merged into the current layer */
+CRV_API void        CRV_IPLMaskEllipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t percent, int32_t blackOnly, const char* op); /* ellipse combined into the mask ("Add", "Subtract", "Replace") */
+CRV_API void        CRV_IPLMaskRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t percent, int32_t blackOnly, const char* op); /* rectangle (both corners included) combined into the mask */
+CRV_API void        CRV_IPLMaskWand(int32_t x, int32_t y, int32_t tolerance, int32_t percent, const char* mode); /* magic wand into the mask, eight mode texts */
+CRV_API void        CRV_IPLPan(int32_t dx, int32_t dy, int32_t wrapMode, int32_t r, int32_t g, int32_t b, int32_t a, int32_t applyMask); /* IPLSrcBuffer32 shifted (0 clear, 1 tile, 2 mirror, else fill) and merged over the current layer */
+
 /* ---- Image files and the import buffer ---------------------------------- */
 CRV_API uint8_t     CRV_ReadFromFile(const char* fileName);                               /* 1 = read into NewRGBA (metafiles at the page size) */
 CRV_API uint8_t     CRV_ReadFromFileRAW(const char* fileName);                            /* any format ImageMagick reads, into NewRGBA */

@@ -20,6 +20,10 @@ namespace crv::core {
 void LoadRGBA32Layer(const uint8_t* src, int32_t srcStride, int32_t layer, int32_t x, int32_t y,
                      int32_t width, int32_t height, bool respectSelection);
 void LoadRGBA32(const uint8_t* src, int32_t srcStride, bool respectSelection);
+// LoadRGBA32(src, srcStride, true) limited to the page pixels whose byte in
+// `marked` (one per page pixel) is nonzero; every other pixel keeps its 16-bit
+// value instead of being re-quantised through 8 bits.
+void LoadRGBA32Marked(const uint8_t* src, int32_t srcStride, const uint8_t* marked);
 void LoadRGBA32Into(const uint8_t* src, int32_t srcStride, int32_t layer, int32_t x, int32_t y,
                     int32_t width, int32_t height);
 // BGR24 into the current layer's top-left min(width, page) x min(height, page), opaque.

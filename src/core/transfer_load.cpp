@@ -144,6 +144,35 @@ void LoadRGBA32(const uint8_t* src, int32_t srcStride, bool respectSelection) {
                   respectSelection);
 }
 
+void LoadRGBA32Marked(const uint8_t* src, int32_t srcStride, const uint8_t* marked) {
+  LayerSlot* slot = CurrentPageLayer();
+  if (slot == nullptr || src == nullptr || marked == nullptr) return;
+  const Selection sel = transfer::CurrentSelection();
+  const bool locked = slot->alphaLocked != 0;
+  const int32_t w = slot->width;
+  // Runs on the row pool: writes slot rows [y0, y1) only.
+  ForRows(slot->height, w, [&](int32_t y0, int32_t y1) {
+    for (int32_t row = y0; row < y1; ++row) {
+      uint16_t* d = slot->pixels + int64_t(row) * slot->rowStride;
+      const uint8_t* s = RowAt(src, srcStride, row);
+      const int64_t at = int64_t(row) * w;
+      for (int32_t i = 0; i < w; ++i) {
+        if (marked[at + i] == 0) continue;
+        // The same pixel rule as the whole-page load, plain or covered.
+        if (!sel.Active()) {
+          locked ? LoadRowPlain<true>(d + i * 4, s + i * 4, 1)
+                 : LoadRowPlain<false>(d + i * 4, s + i * 4, 1);
+          continue;
+        }
+        const uint32_t c = LoadCoverage(sel.texture ? sel.texture + at + i : nullptr,
+                                        sel.mask ? sel.mask + at + i : nullptr);
+        locked ? LoadPixelCovered<true>(d + i * 4, s + i * 4, c)
+               : LoadPixelCovered<false>(d + i * 4, s + i * 4, c);
+      }
+    }
+  });
+}
+
 void LoadRGBA32Into(const uint8_t* src, int32_t srcStride, int32_t layer, int32_t x, int32_t y,
                     int32_t width, int32_t height) {
   LoadRGBA32Layer(src, srcStride, layer, x, y, width, height, true);
