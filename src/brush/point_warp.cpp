@@ -58,7 +58,9 @@ void Bilinear(const uint8_t* s, int64_t right, int64_t down, uint32_t fx, uint32
     std::memset(out, 0, 4);
     return;
   }
-  for (int k = 0; k < 3; ++k) out[k] = uint8_t((colour[k] + alpha / 2) / alpha);
+  // colour / alpha rounded (at most 255: each colour term is at most 255 w a).
+  const double unit = 1.0 / double(alpha);
+  for (int k = 0; k < 3; ++k) out[k] = uint8_t(double(colour[k]) * unit + 0.5);
   out[3] = uint8_t((alpha + 32768) >> 16);
 }
 
@@ -72,7 +74,8 @@ void WarpRow(const Push& p, int32_t y, int32_t begin, int32_t end) {
     const double w = (1 - t2) * (1 - t2);
     const double sx = std::clamp(x - p.dx * w, 0.0, double(p.width - 1));
     const double sy = std::clamp(y - p.dy * w, 0.0, double(p.height - 1));
-    const int64_t fxx = std::llround(sx * 256), fyy = std::llround(sy * 256);
+    // Positions are clamped to the page, so adding a half rounds them.
+    const int64_t fxx = int64_t(sx * 256 + 0.5), fyy = int64_t(sy * 256 + 0.5);
     const int64_t ix = fxx >> 8, iy = fyy >> 8;
     const uint32_t fx = uint32_t(fxx & 255), fy = uint32_t(fyy & 255);
     const uint8_t* s = p.src + iy * stride + ix * 4;
@@ -103,18 +106,17 @@ void WarpPointToPoint(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool respe
     const int64_t top = std::max<int64_t>(0, int64_t(std::floor(p.y2 - radius)));
     const int64_t bottom = std::min<int64_t>(height, int64_t(std::ceil(p.y2 + radius)) + 1);
     const int32_t rows = int32_t(std::max<int64_t>(0, bottom - top));
+    // Each band warps its rows into the destination and loads them into the
+    // layer: it writes only those rows of both (the load runs serially here).
     core::ParallelRows(rows, 8, [&](int32_t r0, int32_t r1) {
       for (int32_t y = int32_t(top) + r0; y < int32_t(top) + r1; ++y) {
         int32_t b, en;
-        if (RowSpan(p, y, b, en)) WarpRow(p, y, b, en);
+        if (!RowSpan(p, y, b, en)) continue;
+        WarpRow(p, y, b, en);
+        core::LoadRGBA32Layer(dst.pixels + (int64_t(y) * width + b) * 4, width * 4,
+                              e.core.currentLayerIndex, b, y, en - b, 1, respectSelection);
       }
     });
-    for (int32_t y = int32_t(top); y < int32_t(top) + rows; ++y) {
-      int32_t b, en;
-      if (!RowSpan(p, y, b, en)) continue;
-      core::LoadRGBA32Layer(dst.pixels + (int64_t(y) * width + b) * 4, width * 4,
-                            e.core.currentLayerIndex, b, y, en - b, 1, respectSelection);
-    }
   }
   history::InvalidateDirtyUndoCanvas();
 }
