@@ -97,11 +97,11 @@ void CopyToImageBrush() {
 
 void FreeImageBrushes() {
   ImageBrushState& ib = IB();
-  for (void* p :
-       {static_cast<void*>(ib.ImageBrush), static_cast<void*>(ib.sizedImageBrush),
-        static_cast<void*>(ib.sizedImageBrush32), static_cast<void*>(ib.rotatedImageBrush32),
-        static_cast<void*>(ib.imageBrushStrip)})
-    core::FreeBlock(p);
+  core::FreeBlock(ib.ImageBrush);
+  core::FreeBlock(ib.sizedImageBrush);
+  core::FreeBlock(ib.sizedImageBrush32);
+  core::FreeBlock(ib.rotatedImageBrush32);
+  core::FreeBlock(ib.imageBrushStrip);
   ib = ImageBrushState{};
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "brush/brush_state.h"
 #include "brush/tip_image.h"
