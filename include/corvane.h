@@ -211,6 +211,25 @@ CRV_API void        CRV_ClearBlendBuffer(void);                                 
 CRV_API void        CRV_FillBlendBuffer(int32_t ignored1, int32_t ignored2, int32_t high, int32_t low); /* every 16-bit value becomes high * 256 + low */
 CRV_API void        CRV_FilterBlendBuffer(int32_t kind, int32_t level);           /* grey, invert, thresholds or alpha from lightness */
 
+/* ---- Brush: image brushes, splines and the point warp ------------------ */
+CRV_API void        CRV_LoadImageBrush(const char* path);                         /* image brush from a file whose sides are at most maxBrushSize */
+CRV_API void        CRV_LoadImageBrushFromRGBA32(const uint8_t* pixels, int32_t width, int32_t height); /* image brush from packed RGBA32 (sides 1..maxBrushSize) */
+CRV_API void        CRV_LoadImageBrushArray(const char* path);                    /* frame strip from a file (square frames side by side); the image brush is cleared */
+CRV_API void        CRV_CopyFromImageBrushArray(float position);                  /* image brush := strip frame trunc(frames * position), position held to 0..1 */
+CRV_API void        CRV_FillImageBrush(int32_t red, int32_t green, int32_t blue); /* image brush := tipSize square of the 8-bit colour, opaque */
+CRV_API void        CRV_ColorImageBrush(int32_t red, int32_t green, int32_t blue); /* recolours the image brush, keeping its alpha */
+CRV_API void        CRV_CopyToImageBrush(void);                                   /* image brush := top-left tipSize square of the blend buffer */
+CRV_API void        CRV_SizeImageBrush(void);                                     /* resamples the image brush to tipSize x tipSize */
+CRV_API void        CRV_CopyFromImageBrush(int32_t percent);                      /* sizes, then blends the picture into the blend buffer (percent kept of the buffer) */
+CRV_API void        CRV_RotateImageBrush(int32_t degrees);                        /* turns the sized picture anticlockwise by degrees */
+CRV_API void        CRV_CopyFromImageBrushRotate(int32_t percent);                /* blends the turned picture into the blend buffer */
+CRV_API void        CRV_SaveImageBrush(const char* path);                         /* writes the image brush as an RGBA PNG (replaced only when complete) */
+CRV_API void        CRV_CalcSpline3(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t ignored); /* 100 Catmull-Rom points from P0 through P1 to P2 */
+CRV_API int32_t     CRV_GetSplinePointCount(void);                                /* 0 before any spline, then 100 */
+CRV_API int32_t     CRV_GetSplinePointX(int32_t index);                           /* x of a point, truncated; beyond the count the last point */
+CRV_API int32_t     CRV_GetSplinePointY(int32_t index);                           /* y of a point, truncated; beyond the count the last point */
+CRV_API void        CRV_WarpPointToPoint(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t respectSelection); /* pushes the processing source at (x1, y1) to (x2, y2) into the layer */
+
 /* ---- Undo and redo ------------------------------------------------------ */
 CRV_API void        CRV_SaveUndoBuffer(int32_t savePixels, int32_t saveMask);     /* records strokeDirtyRect as one undo step */
 CRV_API void        CRV_SaveUndoBackBuffer(int32_t layer);                        /* back buffer := that layer and the mask */

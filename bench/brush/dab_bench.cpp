@@ -2,7 +2,8 @@
 // the same run: round dabs of radius 8, 32 and 128 px, hardness 1, opaque
 // colour. corvane paints a hard disc tip (edge softness 0) of side 2r with
 // the normal mix into the paint layer, plain and with grit + blending +
-// remix, on one thread and on the whole pool. Each case reports dabs/s and
+// remix, and image brushes (a picture in the blend buffer painted with
+// image-brush mode), on one thread and on the whole pool. Each case reports dabs/s and
 // "x_libmypaint", its rate over libmypaint's single-threaded plain rate for
 // the same radius (libmypaint's OpenMP tile loop is held to one thread).
 #include <benchmark/benchmark.h>
@@ -89,12 +90,35 @@ struct Page {
   }
 };
 
-void Prepare(int32_t radius, bool gritBlend) {
+enum class Kind { kPlain, kGritBlend, kImageBrush };
+
+// The image brush: a 2r x 2r picture, opaque in a disc with a translucent rim,
+// copied into the blend buffer and painted with image-brush mode (blending at
+// full strength, no remix).
+void PrepareImageBrush(int32_t radius) {
+  const int32_t side = 2 * radius;
+  std::vector<uint8_t> px(size_t(side) * side * 4);
+  for (int32_t y = 0; y < side; ++y)
+    for (int32_t x = 0; x < side; ++x) {
+      uint8_t* p = &px[(size_t(y) * side + x) * 4];
+      const double d = std::hypot(x + 0.5 - radius, y + 0.5 - radius) / radius;
+      p[0] = uint8_t(x * 255 / side), p[1] = uint8_t(y * 255 / side), p[2] = 90;
+      p[3] = uint8_t(d < 0.8 ? 255 : d < 1 ? 128 : 0);
+    }
+  CRV_SetTool(1.0f, 0, 0, 0, 0, 0, 8, 256, 0, 0, 0, 0, 0, "", "", 0);
+  CRV_LoadImageBrushFromRGBA32(px.data(), side, side);
+  CRV_CopyFromImageBrush(0);
+  CRV_SetImageBrushMode(1);
+}
+
+void Prepare(int32_t radius, Kind kind) {
   static Page page;
   CRV_CreatePaintLayer(100, 100, "Normal");
   CRV_SetSize(2 * radius);
   CRV_SetAlpha(100);
-  if (!gritBlend) {
+  CRV_SetImageBrushMode(0);
+  if (kind == Kind::kImageBrush) return PrepareImageBrush(radius);
+  if (kind == Kind::kPlain) {
     CRV_SetTool(1.0f, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, "", "", 0);
     return;
   }
@@ -105,10 +129,10 @@ void Prepare(int32_t radius, bool gritBlend) {
   CRV_CopyBlendBufferSurface(kSide / 2, kSide / 2, 128, 0);
 }
 
-void Dabs(benchmark::State& state, bool gritBlend) {
+void Dabs(benchmark::State& state, Kind kind) {
   const int32_t radius = int32_t(state.range(0));
   CRV_SetThreadCount(int32_t(state.range(1)));
-  Prepare(radius, gritBlend);
+  Prepare(radius, kind);
   const std::vector<Point> stroke = Stroke(radius);
   int32_t next = 0;
   double total = 0;
@@ -130,8 +154,9 @@ void Dabs(benchmark::State& state, bool gritBlend) {
 #endif
 }
 
-void BM_DabPlain(benchmark::State& state) { Dabs(state, false); }
-void BM_DabGritBlendRemix(benchmark::State& state) { Dabs(state, true); }
+void BM_DabPlain(benchmark::State& state) { Dabs(state, Kind::kPlain); }
+void BM_DabGritBlendRemix(benchmark::State& state) { Dabs(state, Kind::kGritBlend); }
+void BM_DabImageBrush(benchmark::State& state) { Dabs(state, Kind::kImageBrush); }
 
 // radius, threads (0 = the whole pool)
 void Cases(benchmark::internal::Benchmark* b) {
@@ -142,5 +167,13 @@ void Cases(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_DabPlain)->Apply(Cases);
 BENCHMARK(BM_DabGritBlendRemix)->Apply(Cases);
+// Image brushes of 64 and 256 px, beside the plain dabs of radius 32 and 128.
+BENCHMARK(BM_DabImageBrush)
+    ->Args({32, 1})
+    ->Args({32, 0})
+    ->Args({128, 1})
+    ->Args({128, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -85,6 +85,37 @@ struct BlendBuffer {
   int32_t rowStride = 0;       // brushRowStride
 };
 
+// The image brush: a picture painted through the blend buffer. Every image is
+// an engine block (FreeBlock) with rows packed (row stride = width); a null
+// pointer has sides 0.
+struct ImageBrushState {
+  uint16_t* ImageBrush = nullptr;  // RGBA64 source picture
+  int32_t imageBrushWidth = 0;
+  int32_t imageBrushHeight = 0;
+  uint16_t* sizedImageBrush = nullptr;  // RGBA64, the source at tipSize x tipSize
+  int32_t sizedWidth = 0;
+  int32_t sizedHeight = 0;
+  uint8_t* sizedImageBrush32 = nullptr;    // RGBA32 of the sized image
+  uint8_t* rotatedImageBrush32 = nullptr;  // RGBA32, the sized image turned
+  int32_t rotatedWidth = 0;                // both RGBA32 images have this size
+  int32_t rotatedHeight = 0;
+  uint8_t rotationReady = 0;            // sizedImageBrush32 holds the current sized image
+  uint16_t* imageBrushStrip = nullptr;  // RGBA64 square frames side by side
+  int32_t stripWidth = 0;
+  int32_t stripHeight = 0;
+  int32_t stripFrames = 0;  // stripWidth / stripHeight, at least 1 while a strip exists
+};
+
+constexpr int32_t kSplinePoints = 100;
+
+// The last curve of CRV_CalcSpline3 (z is always 0).
+struct SplineState {
+  double outX[kSplinePoints] = {};
+  double outY[kSplinePoints] = {};
+  double outZ[kSplinePoints] = {};
+  int32_t splinePointCount = 0;  // 0 until the first calculation
+};
+
 struct BrushState {
   ToolSettings tool;
 
@@ -114,6 +145,10 @@ struct BrushState {
   int32_t currentBlendBuffer = 0;
 
   TabletState tablet;
+
+  // Kept across pages: the page lifecycle never frees them.
+  ImageBrushState imageBrush;
+  SplineState spline;
 };
 
 }  // namespace crv::brush

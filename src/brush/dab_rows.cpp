@@ -479,8 +479,10 @@ CRV_ALWAYS_INLINE __m128i BlendPixel(const MixContext& k, uint32_t a, __m128i c,
 }
 
 // MixRow for rows that take their paint straight from the blend buffer with
-// the normal mix (FastNormal's blending case), a pixel per register.
-template <Write kWrite>
+// the normal mix (FastNormal's blending case), a pixel per register. With
+// kImage (an image brush) the picked-up alpha scales the coverage first, as
+// PaintColour does: a = max(1, (a cA) >> 16) and cA = 65535 where cA < 65535.
+template <Write kWrite, bool kImage>
 void MixPickUpRow(const DabJob& j, int32_t r, const RowCoverage& s) {
   const bool rowOn = j.RowOnPage(r);
   uint16_t* row = rowOn ? j.dst + int64_t(j.y0 + r) * j.dstStride : nullptr;
@@ -488,14 +490,19 @@ void MixPickUpRow(const DabJob& j, int32_t r, const RowCoverage& s) {
   for (int32_t n = 0; n < s.count; ++n) {
     const int32_t i = s.painted[n];
     uint16_t* blend = j.blend + int64_t(s.pos[i]) * 4;
-    const __m128i c =
-        Lanes4(__atomic_load_n(reinterpret_cast<const BlendWord*>(blend), __ATOMIC_RELAXED));
+    uint64_t cw = __atomic_load_n(reinterpret_cast<const BlendWord*>(blend), __ATOMIC_RELAXED);
+    uint32_t a = s.a[i];
+    if (kImage && (cw >> 48) < 65535) {
+      a = std::max<uint32_t>(1, (a * uint32_t(cw >> 48)) >> 16);
+      cw |= uint64_t(0xFFFF) << 48;
+    }
+    const __m128i c = Lanes4(cw);
     const bool on = rowOn && i >= j.onColBegin && i < j.onColEnd;
     uint16_t* p = on ? row + (int64_t(j.x0) + i) * 4 : nullptr;
     uint64_t dw = 0;
     if (on) std::memcpy(&dw, p, 8);
     __m128i remix;
-    const uint64_t o = Word(BlendPixel(j.mix, s.a[i], c, Lanes4(dw), remix));
+    const uint64_t o = Word(BlendPixel(j.mix, a, c, Lanes4(dw), remix));
     if (j.remix)
       __atomic_store_n(reinterpret_cast<BlendWord*>(blend), Word(remix), __ATOMIC_RELAXED);
     if (on) Store<kWrite>(j, p, Unpack(o), o, uint32_t(dw >> 48), cap != nullptr ? cap[i] : 65535);
@@ -506,9 +513,9 @@ void MixPickUpRow(const DabJob& j, int32_t r, const RowCoverage& s) {
 using RowFn = void (*)(const DabJob&, int32_t, const RowCoverage&, FlatMemo&);
 
 // How a row finds its paint colour: per pixel (PaintColour), straight from
-// the blend buffer (blending alone: no image brush, variation or primary
-// colour), or one colour for the whole dab (flat).
-enum class Paint { kPerPixel, kPickUp, kFlat };
+// the blend buffer (blending alone: no variation or primary colour; with or
+// without an image brush), or one colour for the whole dab (flat).
+enum class Paint { kPerPixel, kPickUp, kPickUpImage, kFlat };
 
 template <class Kernel, Paint kPaint, Write kWrite>
 void Row(const DabJob& j, int32_t r, const RowCoverage& s, FlatMemo& m) {
@@ -516,7 +523,9 @@ void Row(const DabJob& j, int32_t r, const RowCoverage& s, FlatMemo& m) {
   if (kPaint == Paint::kFlat) MixFlatRow<Kernel, kWrite>(j, r, s, kernel, m);
 #if defined(__SSE2__)
   else if (kPaint == Paint::kPickUp)
-    MixPickUpRow<kWrite>(j, r, s);
+    MixPickUpRow<kWrite, false>(j, r, s);
+  else if (kPaint == Paint::kPickUpImage)
+    MixPickUpRow<kWrite, true>(j, r, s);
 #endif
   else
     MixRow<Kernel, kWrite, kPaint == Paint::kPickUp>(j, r, s, kernel);
@@ -526,8 +535,9 @@ template <class Kernel, Paint kPaint>
 constexpr RowFn kWrites[3] = {Row<Kernel, kPaint, Write::kPlain>, Row<Kernel, kPaint, Write::kCap>,
                               Row<Kernel, kPaint, Write::kGeneral>};
 template <class Kernel>
-constexpr const RowFn* kRows[3] = {kWrites<Kernel, Paint::kPerPixel>,
-                                   kWrites<Kernel, Paint::kPickUp>, kWrites<Kernel, Paint::kFlat>};
+constexpr const RowFn* kRows[4] = {
+    kWrites<Kernel, Paint::kPerPixel>, kWrites<Kernel, Paint::kPickUp>,
+    kWrites<Kernel, Paint::kPickUpImage>, kWrites<Kernel, Paint::kFlat>};
 
 bool IsFlat(const DabJob& j) {
   return j.blend == nullptr && !j.variation.Any() && j.colBegin == j.onColBegin &&
@@ -536,8 +546,9 @@ bool IsFlat(const DabJob& j) {
 
 Paint PaintOf(const DabJob& j) {
   if (IsFlat(j)) return Paint::kFlat;
-  const bool plain = !j.imageBrush && !j.variation.Any() && !j.primaryOn;
-  return j.blend != nullptr && plain && j.fastNormal ? Paint::kPickUp : Paint::kPerPixel;
+  const bool plain = !j.variation.Any() && !j.primaryOn;
+  if (j.blend == nullptr || !plain || !j.fastNormal) return Paint::kPerPixel;
+  return j.imageBrush ? Paint::kPickUpImage : Paint::kPickUp;
 }
 
 RowFn SelectRow(const DabJob& j) {

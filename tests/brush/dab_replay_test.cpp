@@ -1,20 +1,24 @@
-// Replays a recorded stroke stream (tests/data/strokes/replay_brushes.txt:
-// tool settings and 370 dabs across hard, soft, grit, texture, masked,
-// blending-with-remix, rotated, erasing and mask-maker brushes) into a
-// 160 x 120 page, once on one thread and once on the whole pool, and checks a
-// hash over the layer, the paint layer, the mask and the blend buffers.
+// Replays recorded stroke streams into a 160 x 120 page, once on one thread
+// and once on the whole pool, and checks a hash over the layer, the paint
+// layer, the mask, the blend buffers and the image brush. The streams:
+// tests/data/strokes/replay_brushes.txt (tool settings and 370 dabs across
+// hard, soft, grit, texture, masked, blending-with-remix, rotated, erasing
+// and mask-maker brushes) and replay_image_brush.txt (72 dabs of image
+// brushes: picked up, coloured, sized, turned, a frame strip, a flat colour).
 // Per-row random draws are made in row order before the rows run, and the
 // rotated remixing brush stays within 35 rows, so the result does not depend
 // on scheduling. The pinned hash guards against any change in the arithmetic;
 // a deliberate change regenerates it (the test prints the new value).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "brush/image_brush.h"
 #include "core/engine_state.h"
 #include "corvane.h"
 
@@ -30,6 +34,30 @@ uint64_t Fnv(uint64_t h, const uint16_t* p, size_t n) {
     h = (h ^ (p[i] >> 8)) * 1099511628211ull;
   }
   return h;
+}
+
+uint64_t Fnv8(uint64_t h, const uint8_t* p, size_t n) {
+  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+
+// A strip of `frames` square frames of side `side` written as a PNG: frame f
+// is a soft disc whose colour runs with x, y and f.
+std::string WriteStrip(int frames, int side) {
+  std::vector<uint8_t> px(size_t(frames) * side * side * 4);
+  const int width = frames * side;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int f = x / side, fx = x % side;
+      const int dx = 2 * fx + 1 - side, dy = 2 * y + 1 - side;
+      const int edge = (dx * dx + dy * dy) / (2 * side) - side / 2 + 6;
+      uint8_t* p = &px[(size_t(y) * width + x) * 4];
+      p[0] = uint8_t(fx * 7 + f * 40), p[1] = uint8_t(y * 8), p[2] = uint8_t(255 - f * 30);
+      p[3] = uint8_t(std::clamp(255 - edge * 40, 0, 255));
+    }
+  const std::string path = ::testing::TempDir() + "/replay_strip.png";
+  EXPECT_EQ(CRV_WriteToFileRGBA32(px.data(), width, side, path.c_str(), ".png", 72), 1);
+  return path;
 }
 
 void StartPage() {
@@ -128,6 +156,24 @@ bool Run(const std::string& line, uint64_t& hash) {
     CRV_MixBlendBufferSurface(a, b, c);
   else if (op == "fillbuf")
     CRV_FillBlendBuffer(0, 0, a, b);
+  else if (op == "strip")
+    CRV_LoadImageBrushArray(WriteStrip(a, b).c_str());
+  else if (op == "frame")
+    CRV_CopyFromImageBrushArray(float(a) / 1000.0f);
+  else if (op == "tobrush")
+    CRV_CopyToImageBrush();
+  else if (op == "colorbrush")
+    CRV_ColorImageBrush(a, b, c);
+  else if (op == "fillbrush")
+    CRV_FillImageBrush(a, b, c);
+  else if (op == "sizebrush")
+    CRV_SizeImageBrush();
+  else if (op == "frombrush")
+    CRV_CopyFromImageBrush(a);
+  else if (op == "rotatebrush")
+    CRV_RotateImageBrush(a);
+  else if (op == "fromrotated")
+    CRV_CopyFromImageBrushRotate(a);
   else if (op == "paint")
     CRV_CreatePaintLayer(a, b, "Normal");
   else if (op == "merge") {
@@ -144,14 +190,17 @@ struct Replay {
   uint64_t hash;
   int dabs;
   int64_t maskPainted;  // mask values the mask-maker dabs moved off 65535
+  int32_t stripFrames;  // of the image brush's frame strip at the end
+  int32_t turnedSide;   // of the turned image brush at the end
 };
 
-Replay ReplayStream(int threads) {
+Replay ReplayStream(const char* stream, int threads) {
   CRV_SetThreadCount(threads);
+  crv::brush::FreeImageBrushes();
   StartPage();
-  std::ifstream file(std::string(CORVANE_TEST_DATA_DIR) + "/strokes/replay_brushes.txt");
+  std::ifstream file(std::string(CORVANE_TEST_DATA_DIR) + "/strokes/" + stream);
   EXPECT_TRUE(file.good());
-  Replay r{14695981039346656037ull, 0, 0};
+  Replay r{14695981039346656037ull, 0, 0, 0, 0};
   std::string line;
   while (std::getline(file, line)) {
     if (line.empty() || line[0] == '#') continue;
@@ -166,20 +215,41 @@ Replay ReplayStream(int threads) {
   for (size_t i = 0; i < pixels; ++i) r.maskPainted += Engine().mask.mask[i] != 65535;
   for (int i = 0; i < Engine().brush.blendBufferCount; ++i)
     r.hash = Fnv(r.hash, Engine().brush.blendBuffers[i].pixels, size_t(kBrush) * kBrush * 4);
+  const crv::brush::ImageBrushState& ib = Engine().brush.imageBrush;
+  r.stripFrames = ib.stripFrames, r.turnedSide = ib.rotatedWidth;
+  if (ib.ImageBrush != nullptr)
+    r.hash = Fnv(r.hash, ib.ImageBrush, size_t(ib.imageBrushWidth) * ib.imageBrushHeight * 4);
+  if (ib.sizedImageBrush != nullptr)
+    r.hash = Fnv(r.hash, ib.sizedImageBrush, size_t(ib.sizedWidth) * ib.sizedHeight * 4);
+  if (ib.rotatedImageBrush32 != nullptr)
+    r.hash = Fnv8(r.hash, ib.rotatedImageBrush32, size_t(ib.rotatedWidth) * ib.rotatedHeight * 4);
+  crv::brush::FreeImageBrushes();
   CRV_DeleteImage();
   CRV_SetThreadCount(0);
   return r;
 }
 
 TEST(DabReplay, RecordedStrokesGiveThePinnedHashOnOneAndAllThreads) {
-  const Replay one = ReplayStream(1);
+  const Replay one = ReplayStream("replay_brushes.txt", 1);
   EXPECT_EQ(one.dabs, 370);
   EXPECT_GT(one.maskPainted, 2000);
-  const Replay all = ReplayStream(0);
-  const Replay four = ReplayStream(4);
+  const Replay all = ReplayStream("replay_brushes.txt", 0);
+  const Replay four = ReplayStream("replay_brushes.txt", 4);
   EXPECT_EQ(all.hash, one.hash);
   EXPECT_EQ(four.hash, one.hash);
   EXPECT_EQ(one.hash, 0x0ab087c26ecbfa5cull) << std::hex << "replay hash 0x" << one.hash;
+}
+
+TEST(DabReplay, RecordedImageBrushStrokesGiveThePinnedHashOnOneAndAllThreads) {
+  const Replay one = ReplayStream("replay_image_brush.txt", 1);
+  EXPECT_EQ(one.dabs, 72);
+  EXPECT_EQ(one.stripFrames, 6);
+  EXPECT_EQ(one.turnedSide, 48);
+  const Replay all = ReplayStream("replay_image_brush.txt", 0);
+  const Replay four = ReplayStream("replay_image_brush.txt", 4);
+  EXPECT_EQ(all.hash, one.hash);
+  EXPECT_EQ(four.hash, one.hash);
+  EXPECT_EQ(one.hash, 0xcb6af765889370fbull) << std::hex << "replay hash 0x" << one.hash;
 }
 
 }  // namespace

@@ -478,7 +478,8 @@ TEST_F(Dab, FastPathsAndThreadsPaintTheSameBits) {
 // pixels (a third of them transparent), the mask (capping the written alpha,
 // or off) as runs of random values and of 65535; hard and soft tips of odd and
 // even sides, some off the edges, under the colour lock (the general write),
-// and grit dabs blending with remix from a filled buffer.
+// and grit dabs blending with remix from a filled buffer, with and without
+// the image-brush mode.
 TEST_F(Dab, PaintLayerDabsPaintTheReferenceBits) {
   const size_t pixels = size_t(kW) * kH;
   std::vector<uint16_t> start(pixels * 4), mask(pixels);
@@ -495,11 +496,12 @@ TEST_F(Dab, PaintLayerDabsPaintTheReferenceBits) {
   }
   struct Case {
     int size, softness;
-    bool masked, colourLocked, blend;
-  } cases[] = {{44, 0, true, false, false},   {13, 0, true, false, false},
-               {20, 200, true, false, false}, {44, 0, false, false, false},
-               {17, 0, false, false, false},  {21, 0, true, true, false},
-               {44, 0, true, false, true},    {15, 200, false, false, true}};
+    bool masked, colourLocked, blend, image;
+  } cases[] = {{44, 0, true, false, false, false},   {13, 0, true, false, false, false},
+               {20, 200, true, false, false, false}, {44, 0, false, false, false, false},
+               {17, 0, false, false, false, false},  {21, 0, true, true, false, false},
+               {44, 0, true, false, true, false},    {15, 200, false, false, true, false},
+               {44, 0, true, false, true, true},     {15, 200, false, false, true, true}};
   auto paint = [&](bool fast, int threads, const Case& c) {
     crv::brush::SetDabFastPaths(fast);
     CRV_SetThreadCount(threads);
@@ -508,6 +510,7 @@ TEST_F(Dab, PaintLayerDabsPaintTheReferenceBits) {
     CRV_SetTool(1.0f, grit, 128, 200, c.softness, c.softness / 7, 8, strength, 0, c.blend, 0, 0, 0,
                 "", "", 0);
     CRV_SetColorLocked(c.colourLocked);
+    CRV_SetImageBrushMode(c.image);
     if (c.blend) {
       CRV_SetDensity(160);
       CRV_FillBlendBuffer(0, 0, 0x50, 0x20);
@@ -528,6 +531,7 @@ TEST_F(Dab, PaintLayerDabsPaintTheReferenceBits) {
     EXPECT_EQ(paint(true, 1, c), reference) << c.size << " " << c.softness;
     EXPECT_EQ(paint(true, 4, c), reference) << c.size << " " << c.softness;
   }
+  CRV_SetImageBrushMode(0);
   CRV_EnableMask(1);
 }
 
