@@ -258,6 +258,23 @@ TEST_F(RenderTest, TracingAndSlotZero) {
   EXPECT_EQ(At(0, 0), (Bgr{127, 127, 255}));
 }
 
+// Slot 0 is neither listed nor a mask: the render of a page is the same with
+// and without a tracing image loaded while tracing is off.
+TEST_F(RenderTest, TracingImageNeverMasksALayer) {
+  auto render = [&](bool withTrace) {
+    NewPage(64, 64);
+    if (withTrace) Layer(0, 0, 0, 0, 65535);
+    Layer(1, 20000, 30000, 40000, 65535);
+    Layer(2, 65280, 0, 0, 40000);
+    Layer(3, 0, 65280, 32640, 50000, "Multiply");
+    CRV_SetLayer(3);
+    Render(0, 0, 4, 4);
+    return out;
+  };
+  const std::vector<uint8_t> plain = render(false);
+  EXPECT_EQ(render(true), plain);
+}
+
 TEST_F(RenderTest, MaskOverlayTintsProtectedPixels) {
   Layer(1, 65535, 65535, 65535, 65535);
   CRV_SetLayer(1);
