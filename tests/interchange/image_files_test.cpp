@@ -188,6 +188,36 @@ TEST(ImageFiles, ImportTakesTheCoderOfSignaturelessFilesFromTheExtension) {
   CRV_DeleteNewRGBA();
 }
 
+int64_t StatusBytes(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(key, 0) == 0) return std::stoll(line.substr(std::strlen(key))) * 1024;
+  return -1;
+}
+
+// The reader decodes into the block that becomes the import buffer: the read
+// touches one image's worth of memory, not a decoded copy and then the buffer.
+// (37.7 MB: above the heap's largest mmap threshold, so every block is fresh.)
+TEST(ImageFiles, ReadFromFileDecodesStraightIntoTheImportBuffer) {
+  TempDir dir("crv_files");
+  constexpr int w = 4096, h = 2304;
+  std::vector<uint8_t> px(size_t(w) * h * 4);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = uint8_t((i / 4 % w) >> 4 ^ (i & 3) * 60);
+  const std::string file = dir / "big.png";
+  ASSERT_EQ(CRV_WriteToFileRGBA32(px.data(), w, h, file.c_str(), ".png", 0), 1);
+  CRV_DeleteNewRGBA();
+  ASSERT_TRUE(bool(std::ofstream("/proc/self/clear_refs") << "5"));  // peak := current
+  const int64_t before = StatusBytes("VmRSS:");
+  ASSERT_EQ(CRV_ReadFromFile(file.c_str()), 1);
+  const int64_t grown = StatusBytes("VmHWM:") - before;
+  EXPECT_LT(grown, int64_t(px.size()) * 3 / 2);
+  std::vector<uint8_t> out(px.size());
+  CRV_GetNewRGBA32(out.data());
+  EXPECT_TRUE(out == px);
+  CRV_DeleteNewRGBA();
+}
+
 TEST(ImageFiles, ResolutionIsSnapped) {
   TempDir dir("crv_files");
   // 72, 1200 and 98 dpi give 72; 299 gives 300; 150 and 96 stay.
