@@ -77,7 +77,8 @@ void PutChunk(std::vector<uint8_t>& v, const char* type, std::vector<uint8_t> da
 
 // Tiny files that claim far more than they hold: a 1 x 1 PNG whose text chunk
 // claims 2 GiB, a GIF of one pixel on a 16384 x 16384 screen, a raw PSD of
-// 16384 x 16384 with no pixel data. Every reader fails without reserving
+// 16384 x 16384 with no pixel data, a baseline JPEG of 16384 x 16384 holding
+// one block. Every reader fails without reserving
 // anything near the claimed size.
 TEST(BadFiles, FilesClaimingMoreThanTheyHoldFailBeforeAllocating) {
   const crv::test::TempDir dir("crv_bad_claims");
@@ -93,10 +94,23 @@ TEST(BadFiles, FilesClaimingMoreThanTheyHoldFailBeforeAllocating) {
       '8', 'B', 'P',  'S', 0, 1, 0,    0, 0, 0, 0, 0, 0, 3,
       0,   0,   0x40, 0,   0, 0, 0x40, 0, 0, 8, 0, 3,         // 16384 x 16384 RGB
       0,   0,   0,    0,   0, 0, 0,    0, 0, 0, 0, 0, 0, 0};  // raw, no data
+  // An 8 x 8 baseline JPEG whose frame header is made to say 16384 x 16384.
+  const std::string small = dir / "small.jpg";
+  uint8_t grey[8 * 8 * 3] = {};
+  ASSERT_EQ(CRV_WriteToFileRGB24(grey, 8, 8, small.c_str(), ".jpg", 0), 1);
+  std::vector<uint8_t> jpeg = crv::test::ReadAll(small);
+  bool patched = false;
+  for (size_t i = 0; i + 9 < jpeg.size() && !patched; ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {  // SOF0: length, precision, height, width
+      jpeg[i + 5] = jpeg[i + 7] = 0x40;
+      jpeg[i + 6] = jpeg[i + 8] = 0;
+      patched = true;
+    }
+  ASSERT_TRUE(patched);
   const struct {
     const char* name;
     std::vector<uint8_t> bytes;
-  } cases[] = {{"claims.png", png}, {"screen.gif", gif}, {"planes.psd", psd}};
+  } cases[] = {{"claims.png", png}, {"screen.gif", gif}, {"planes.psd", psd}, {"frame.jpg", jpeg}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string file = dir / c.name;

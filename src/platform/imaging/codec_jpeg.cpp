@@ -5,6 +5,7 @@
 // jpeglib.h needs size_t and FILE first.
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -39,12 +40,15 @@ void InitErrors(ErrorJump& e) {
 // A sequential Huffman-coded file spends at least two bits on every block, so
 // a short one cannot describe a large image; progressive and arithmetic-coded
 // files can, and are held by the memory limit instead.
-bool HoldsItsBlocks(const jpeg_decompress_struct& c, size_t size) {
-  if (c.progressive_mode || c.arith_code) return true;
+int64_t Blocks(const jpeg_decompress_struct& c) {
   int64_t blocks = 0;
   for (int i = 0; i < c.num_components; ++i)
     blocks += int64_t(c.comp_info[i].width_in_blocks) * c.comp_info[i].height_in_blocks;
-  return CanHold(int64_t(size), kJpegBlocksPerByte, blocks);
+  return blocks;
+}
+bool HoldsItsBlocks(const jpeg_decompress_struct& c, size_t size) {
+  if (c.progressive_mode || c.arith_code) return true;
+  return CanHold(int64_t(size), kJpegBlocksPerByte, Blocks(c));
 }
 
 // Decodes (or only reads the header of) a JPEG in memory. Locals touched after
@@ -70,11 +74,13 @@ bool Decode(JpegRead& j, const uint8_t* data, size_t size, int32_t channels, Ima
     jpeg_destroy_decompress(&j.cinfo);
     return false;
   }
-  // The decoder's own memory (a progressive file's coefficients among it) is
-  // held to the size of the decoded image plus the slack; there is no backing
-  // store, so a file asking for more fails.
+  // The decoder's own memory is held to the decoded image plus the slack: the
+  // RGBA rows, or for a progressive file its coefficients (128 bytes a block)
+  // when those are larger. There is no backing store, so asking for more fails.
   j.cinfo.mem->max_memory_to_use =
-      long(int64_t(j.cinfo.image_width) * j.cinfo.image_height * 4 + kDecoderSlackBytes);
+      long(std::max(int64_t(j.cinfo.image_width) * j.cinfo.image_height * 4,
+                    j.cinfo.progressive_mode ? Blocks(j.cinfo) * 128 : 0) +
+           kDecoderSlackBytes);
   if (header) {
     header->width = int32_t(j.cinfo.image_width);
     header->height = int32_t(j.cinfo.image_height);
