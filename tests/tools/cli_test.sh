@@ -50,6 +50,16 @@ convert)
   [ "$(identify -format %m out.jpg)" = "JPEG" ] || fail "out.jpg is not a JPEG"
   expect_status 2 "$prog" convert in.png out.xyz
   [ ! -e out.xyz ] || fail "an unknown extension wrote a file"
+  # Success is silent; -v / --verbose prints the stages with their times on stderr.
+  "$prog" convert in.png silent.png >out.txt 2>err.txt
+  [ ! -s out.txt ] && [ ! -s err.txt ] || fail "a plain convert printed: $(cat out.txt err.txt)"
+  for v in -v --verbose; do
+    "$prog" convert "$v" in.png loud.png >out.txt 2>err.txt
+    [ ! -s out.txt ] || fail "$v printed on stdout: $(cat out.txt)"
+    [ "$(grep -c ' ms$' err.txt)" -ge 2 ] || fail "$v printed no stage lines: $(cat err.txt)"
+    grep -q 'wrote loud.png' err.txt || fail "$v did not say what it wrote"
+  done
+  expect_status 2 "$prog" convert --quiet --verbose in.png both.png
   ;;
 geometry)
   make_input in.png
@@ -103,8 +113,24 @@ NAMES
   same_pixels nn.png bl.png
   expect_status 2 "$prog" resize in.png r.png 32x24 --filter lanczos3
   grep -q "unknown filter" err.txt || fail "no message for an unknown filter"
-  expect_status 2 "$prog" resize in.png r.png 0x24
-  expect_status 2 "$prog" resize in.png r.png 20000x24
+  # Geometry as image tools read it: WxH fits inside the box keeping the aspect
+  # (64x48 into 40x40 is 40x30), WxH! is exact, W and xH set one side, N% scales.
+  # ImageMagick's own -resize gives the expected size of every form.
+  for g in 40x40 '40x40!' 32 x12 50% 150% 10x100 100x10 '33x7!' 7% x47 63x63 12.5%; do
+    "$prog" resize in.png g.png "$g" >out.txt 2>err.txt || { cat err.txt >&2; fail "'$g' failed"; }
+    want=$(convert in.png -resize "$g" -format '%wx%h' info:)
+    [ "$(size_of g.png)" = "$want" ] || fail "'$g' gave $(size_of g.png), ImageMagick $want"
+  done
+  "$prog" resize --quiet in.png g.png 40x40
+  [ "$(size_of g.png)" = "40x30" ] || fail "40x40 gave $(size_of g.png), expected 40x30"
+  "$prog" resize --quiet in.png g.png 40x40!
+  [ "$(size_of g.png)" = "40x40" ] || fail "40x40! gave $(size_of g.png)"
+  "$prog" resize --quiet in.png g.png 50%
+  [ "$(size_of g.png)" = "32x24" ] || fail "50% gave $(size_of g.png)"
+  for bad in 0x24 40x x abc -5% 50%! 0% x0 '40!' 20000x24! 20000%; do
+    expect_status 2 "$prog" resize in.png r.png "$bad"
+    grep -q "size" err.txt || fail "no message for size '$bad': $(cat err.txt)"
+  done
   ;;
 info)
   make_input in.png

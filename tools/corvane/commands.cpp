@@ -14,7 +14,9 @@ constexpr Command kCommands[] = {
     {"convert", "IN OUT", "read any image the engine reads and write it by OUT's extension",
      "Output extensions: .png .tga .tif .tiff (with alpha), .bmp .jpg .jpeg .gif .pcx .psd .emf.",
      RunConvert},
-    {"resize", "IN OUT WxH [--filter NAME]", "resample to WxH (default filter Lanczos3)",
+    {"resize", "IN OUT GEOMETRY [--filter NAME]", "resample to a size (default filter Lanczos3)",
+     "GEOMETRY: WxH fits inside W x H keeping the aspect, WxH! is exactly W x H,\n"
+     "W or xH sets one side and keeps the aspect, N% scales both sides (50%, 150%).\n"
      "Filters: Adaptive, Mitchell, Box, Triangle, Hamming, Gaussian, Bell, B-Spline, Cubic 1,\n"
      "Cubic 2, Lanczos3, Sinc, Hermite, Hanning, Catrom, Area Average, Bicubic,\n"
      "Nearest Neighbor, Bilinear. Sides up to 10000.",

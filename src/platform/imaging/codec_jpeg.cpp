@@ -5,6 +5,7 @@
 // jpeglib.h needs size_t and FILE first.
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include "platform/imaging/file_bytes.h"
 #include "platform/imaging/file_image.h"
+#include "platform/imaging/file_limits.h"
 
 namespace crv::platform::imaging {
 
@@ -35,6 +37,20 @@ void InitErrors(ErrorJump& e) {
   e.mgr.output_message = OnOutput;
 }
 
+// A sequential Huffman-coded file spends at least two bits on every block, so
+// a short one cannot describe a large image; progressive and arithmetic-coded
+// files can, and are held by the memory limit instead.
+int64_t Blocks(const jpeg_decompress_struct& c) {
+  int64_t blocks = 0;
+  for (int i = 0; i < c.num_components; ++i)
+    blocks += int64_t(c.comp_info[i].width_in_blocks) * c.comp_info[i].height_in_blocks;
+  return blocks;
+}
+bool HoldsItsBlocks(const jpeg_decompress_struct& c, size_t size) {
+  if (c.progressive_mode || c.arith_code) return true;
+  return CanHold(int64_t(size), kJpegBlocksPerByte, Blocks(c));
+}
+
 // Decodes (or only reads the header of) a JPEG in memory. Locals touched after
 // setjmp live in the caller-owned structs, so the longjmp leaves them valid.
 struct JpegRead {
@@ -52,13 +68,19 @@ bool Decode(JpegRead& j, const uint8_t* data, size_t size, int32_t channels, Ima
     return false;
   }
   jpeg_create_decompress(&j.cinfo);
-  j.cinfo.mem->max_memory_to_use = 1536l << 20;
   jpeg_mem_src(&j.cinfo, data, (unsigned long)size);
   if (jpeg_read_header(&j.cinfo, TRUE) != JPEG_HEADER_OK ||
-      !SizeAllowed(j.cinfo.image_width, j.cinfo.image_height)) {
+      !SizeAllowed(j.cinfo.image_width, j.cinfo.image_height) || !HoldsItsBlocks(j.cinfo, size)) {
     jpeg_destroy_decompress(&j.cinfo);
     return false;
   }
+  // The decoder's own memory is held to the decoded image plus the slack: the
+  // RGBA rows, or for a progressive file its coefficients (128 bytes a block)
+  // when those are larger. There is no backing store, so asking for more fails.
+  j.cinfo.mem->max_memory_to_use =
+      long(std::max(int64_t(j.cinfo.image_width) * j.cinfo.image_height * 4,
+                    j.cinfo.progressive_mode ? Blocks(j.cinfo) * 128 : 0) +
+           kDecoderSlackBytes);
   if (header) {
     header->width = int32_t(j.cinfo.image_width);
     header->height = int32_t(j.cinfo.image_height);

@@ -36,16 +36,36 @@ inline bool SizeAllowed(int64_t w, int64_t h) {
   return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
 }
 
+// Where an image's block comes from. The default is the heap; a caller that
+// keeps the decoded pixels in a buffer of its own gives its allocator, so a
+// reader decodes straight into that buffer and the block is adopted, not copied.
+struct BlockAllocator {
+  uint8_t* (*allocate)(int64_t bytes) = nullptr;  // null on failure
+  void (*release)(void* block) = nullptr;
+};
+struct ReleaseBlock {
+  void (*release)(void*) = nullptr;
+  void operator()(uint8_t* p) const {
+    if (release != nullptr)
+      release(p);
+    else
+      delete[] p;
+  }
+};
+
 // Packed pixels, rows top to bottom, `channels` bytes per pixel (3 RGB, 4 RGBA).
 // The block is uninitialised until a reader fills it.
 struct Image {
   int32_t width = 0;
   int32_t height = 0;
   int32_t channels = 0;
-  std::unique_ptr<uint8_t[]> pixels;
+  std::unique_ptr<uint8_t[], ReleaseBlock> pixels;
+  BlockAllocator allocator;  // kept across Reset
 
   // Allocates w x h x channels bytes; false (and empty) beyond the limits.
   bool Allocate(int64_t w, int64_t h, int32_t ch);
+  // Frees the block and clears the size; the allocator stays.
+  void Reset();
   size_t Bytes() const { return size_t(width) * size_t(height) * size_t(channels); }
   uint8_t* Row(int32_t y) { return pixels.get() + size_t(y) * size_t(width) * size_t(channels); }
 };
