@@ -317,6 +317,12 @@ CRV_API void        CRV_AdjustRGBA32ForAlphaComp(int32_t flag, uint8_t* buffer);
 CRV_API void        CRV_AdjustRGBA32ByMaskAndTexture(uint8_t* buffer, int32_t width, int32_t height); /* scales alpha by the selection weight */
 CRV_API void        CRV_AdjustRGBA32RectByMaskAndTexture(uint8_t* buffer, int32_t left, int32_t top, int32_t width, int32_t height); /* the same for a buffer placed at (left, top) */
 
+/* ---- Drawing tools: text and the text brush ----------------------------- */
+CRV_API int32_t     CRV_ChooseFont(void);                                         /* no dialog on Linux: 0 (cancelled); set fonts with CRV_SetTextFontPattern */
+CRV_API int32_t     CRV_ChooseTextBrushFont(void);                                /* no dialog on Linux: 0 (cancelled); see CRV_SetTextBrushFontPattern */
+CRV_API void        CRV_IPLText(int32_t r, int32_t g, int32_t b, int32_t x, int32_t y, int32_t unused1, int32_t unused2, int32_t unused3, int32_t unused4, const char* text, int32_t smooth); /* UTF-8 text, first line's top at (x, y), through IPLSrcBuffer32 and the selection */
+CRV_API void        CRV_BuildTextBrushClips(int32_t r, int32_t g, int32_t b, const char* text, const char* folder); /* folder/clipN.png per character, RGBA, 3937 px/m */
+
 /* ---- Image files and the import buffer ---------------------------------- */
 CRV_API uint8_t     CRV_ReadFromFile(const char* fileName);                               /* 1 = read into NewRGBA (metafiles at the page size) */
 CRV_API uint8_t     CRV_ReadFromFileRAW(const char* fileName);                            /* any format ImageMagick reads, into NewRGBA */
@@ -349,6 +355,15 @@ CRV_API int32_t     CRV_GetVersion(void);                                       
 CRV_API void        CRV_SetThreadCount(int32_t threads);                          /* threads for row loops, caller included; 0 = all usable cores */
 CRV_API int32_t     CRV_GetThreadCount(void);                                     /* threads row loops use */
 CRV_API const char* CRV_GetMergeModeName(int32_t mode);                           /* display name of blend mode 0..54, or null */
+
+/* Fonts of the text tool and the text brush, as fontconfig patterns
+ * ("DejaVu Sans:bold:pixelsize=48", ":underline" added by corvane). */
+CRV_API int32_t     CRV_SetTextFontPattern(const char* pattern);                  /* 1 = text-tool font set; 0 = refused (last error), font kept */
+CRV_API int32_t     CRV_SetTextBrushFontPattern(const char* pattern);             /* 1 = text-brush font set; 0 = refused (last error), font kept */
+CRV_API const char* CRV_GetTextFontPattern(void);                                 /* the text-tool pattern as set ("" = fontconfig's default) */
+CRV_API const char* CRV_GetTextBrushFontPattern(void);                            /* the text-brush pattern as set ("" = fontconfig's default) */
+CRV_API int32_t     CRV_GetFontFamilyCount(void);                                 /* lists the installed families afresh; their count */
+CRV_API const char* CRV_GetFontFamilyName(int32_t index);                         /* family of the last listing, sorted; null out of range */
 
 #ifdef __cplusplus
 }

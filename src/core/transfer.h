@@ -20,6 +20,12 @@ namespace crv::core {
 void LoadRGBA32Layer(const uint8_t* src, int32_t srcStride, int32_t layer, int32_t x, int32_t y,
                      int32_t width, int32_t height, bool respectSelection);
 void LoadRGBA32(const uint8_t* src, int32_t srcStride, bool respectSelection);
+// The same, but only the pixels whose byte in `where` (one per pixel of the
+// width x height rectangle, rows whereStride bytes apart) is nonzero: the
+// others keep their 16-bit values.
+void LoadRGBA32LayerWhere(const uint8_t* src, int32_t srcStride, const uint8_t* where,
+                          int32_t whereStride, int32_t layer, int32_t x, int32_t y, int32_t width,
+                          int32_t height, bool respectSelection);
 void LoadRGBA32Into(const uint8_t* src, int32_t srcStride, int32_t layer, int32_t x, int32_t y,
                     int32_t width, int32_t height);
 // BGR24 into the current layer's top-left min(width, page) x min(height, page), opaque.
