@@ -187,4 +187,33 @@ TEST_F(TextLayerTest, CoverageStaysInItsInkBoxAndTheClip) {
   EXPECT_LE(cov.ink.right, w1);
 }
 
+// fontconfig's transform (synthetic oblique) leans the outlines only: the
+// shaping and the advances stay those of the upright font.
+TEST_F(TextLayerTest, TransformLeansGlyphsNotAdvances) {
+  const text::FontRequest upright = Font("DejaVu Sans:pixelsize=40");
+  const text::FontRequest leaning = Font("DejaVu Sans:pixelsize=40:matrix=1 0.4 0 1");
+  text::MatchedFont m;
+  ASSERT_TRUE(text::MatchFont(leaning, m));
+  EXPECT_EQ(m.xy, 26214);  // 0.4 in 16.16
+  std::vector<text::ShapedGlyph> a, b;
+  ASSERT_TRUE(text::ShapeLine(upright, U"lll", a));
+  ASSERT_TRUE(text::ShapeLine(leaning, U"lll", b));
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].x, b[i].x);
+  // The stem of "l": leftmost ink of its top row against its bottom row.
+  const auto lean = [](const text::FontRequest& f) {
+    text::Coverage cov;
+    EXPECT_TRUE(text::RenderLines(f, {U"l"}, 20, 0, {0, 0, 200, 200}, text::Render::kPlain, cov));
+    const int32_t w = cov.ink.right - cov.ink.left, h = cov.ink.bottom - cov.ink.top;
+    const auto left = [&](int32_t row) {
+      for (int32_t x = 0; x < w; ++x)
+        if (cov.alpha[size_t(row) * w + x] != 0) return x;
+      return w;
+    };
+    return left(0) - left(h - 1);
+  };
+  EXPECT_EQ(lean(upright), 0);
+  EXPECT_GT(lean(leaning), 8);  // 0.4 of a stem about 29 px tall
+}
+
 }  // namespace

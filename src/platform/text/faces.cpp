@@ -20,7 +20,7 @@ constexpr size_t kMaxGlyphsPerFace = 8192;
 
 FT_Library gLibrary = nullptr;
 
-using FaceKey = std::tuple<std::string, int32_t, int32_t, bool>;
+using FaceKey = std::tuple<std::string, int32_t, int32_t, bool, int32_t, int32_t, int32_t, int32_t>;
 
 struct FaceDeleter {
   void operator()(Face* f) const {
@@ -46,13 +46,17 @@ std::unique_ptr<Face, FaceDeleter> OpenFace(const MatchedFont& font) {
   }
   if (FT_Set_Pixel_Sizes(f->face, 0, FT_UInt(font.pixelSize)) != 0) return nullptr;
   f->embolden = font.embolden;
-  const FT_Size_Metrics& m = f->face->size->metrics;
-  f->ascender = Round26(m.ascender);
-  f->lineHeight = Round26(m.height);
-  if (f->lineHeight <= 0) f->lineHeight = std::max(1, Round26(m.ascender - m.descender));
+  // Shapes and advances stay upright; only the outlines take the transform.
+  FT_Matrix m{font.xx, font.xy, font.yx, font.yy};
+  if (m.xx != 0x10000 || m.xy != 0 || m.yx != 0 || m.yy != 0x10000)
+    FT_Set_Transform(f->face, &m, nullptr);
+  const FT_Size_Metrics& sm = f->face->size->metrics;
+  f->ascender = Round26(sm.ascender);
+  f->lineHeight = Round26(sm.height);
+  if (f->lineHeight <= 0) f->lineHeight = std::max(1, Round26(sm.ascender - sm.descender));
   if (FT_IS_SCALABLE(f->face)) {
-    const FT_Pos pos = FT_MulFix(f->face->underline_position, m.y_scale);
-    const FT_Pos thick = FT_MulFix(f->face->underline_thickness, m.y_scale);
+    const FT_Pos pos = FT_MulFix(f->face->underline_position, sm.y_scale);
+    const FT_Pos thick = FT_MulFix(f->face->underline_thickness, sm.y_scale);
     f->underlineThickness = std::max(1, Round26(thick));
     f->underlineOffset = Round26(-pos) - f->underlineThickness / 2;
   } else {
@@ -114,7 +118,8 @@ const GlyphBitmap* Face::Glyph(uint32_t glyph, Render mode) {
 }
 
 Face* FaceFor(const MatchedFont& font) {
-  FaceKey key{font.file, font.index, font.pixelSize, font.embolden};
+  FaceKey key{font.file, font.index, font.pixelSize, font.embolden,
+              font.xx,   font.xy,    font.yx,        font.yy};
   auto found = gFaces.find(key);
   if (found != gFaces.end()) return found->second.get();
   if (gFaces.size() >= kMaxFaces) gFaces.clear();

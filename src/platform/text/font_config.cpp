@@ -94,6 +94,14 @@ bool MatchPattern(const FcPattern* parsed, MatchedFont& out) {
   FcChar8* family = nullptr;
   if (FcPatternGetString(match.get(), FC_FAMILY, 0, &family) == FcResultMatch && family)
     out.family = reinterpret_cast<const char*>(family);
+  FcMatrix* matrix = nullptr;
+  if (FcPatternGetMatrix(match.get(), FC_MATRIX, 0, &matrix) == FcResultMatch && matrix) {
+    const auto fixed = [](double v) {
+      return int32_t(std::lround(std::clamp(v, -8.0, 8.0) * 65536));
+    };
+    out.xx = fixed(matrix->xx), out.xy = fixed(matrix->xy);
+    out.yx = fixed(matrix->yx), out.yy = fixed(matrix->yy);
+  }
   FcBool embolden = FcFalse;
   if (FcPatternGetBool(match.get(), FC_EMBOLDEN, 0, &embolden) == FcResultMatch)
     out.embolden = embolden == FcTrue;

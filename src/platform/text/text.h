@@ -43,6 +43,9 @@ struct MatchedFont {
   std::string family;
   int32_t pixelSize = 0;
   bool embolden = false;  // fontconfig asks for synthetic bold
+  // fontconfig's glyph transform (synthetic oblique), 16.16 fixed point;
+  // the identity when it gives none.
+  int32_t xx = 0x10000, xy = 0, yx = 0, yy = 0x10000;
 };
 bool MatchFont(const FontRequest& request, MatchedFont& out);
 
