@@ -216,4 +216,20 @@ TEST_F(TextLayerTest, TransformLeansGlyphsNotAdvances) {
   EXPECT_GT(lean(leaning), 8);  // 0.4 of a stem about 29 px tall
 }
 
+TEST_F(TextLayerTest, SyntheticBoldWidensTheInk) {
+  const auto ink = [](const char* pattern) {
+    text::Coverage cov;
+    EXPECT_TRUE(text::RenderLines(Font(pattern), {U"llll"}, 0, 0, {0, 0, 300, 100},
+                                  text::Render::kPlain, cov));
+    int n = 0;
+    for (uint8_t a : cov.alpha) n += a != 0;
+    return n;
+  };
+  text::MatchedFont m;
+  ASSERT_TRUE(text::MatchFont(Font("DejaVu Sans:pixelsize=40:embolden=true"), m));
+  EXPECT_TRUE(m.embolden);
+  EXPECT_GT(ink("DejaVu Sans:pixelsize=40:embolden=true"),
+            ink("DejaVu Sans:pixelsize=40") * 11 / 10);
+}
+
 }  // namespace
