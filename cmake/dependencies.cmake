@@ -19,7 +19,11 @@ foreach(dep IN ITEMS
     "XRANDR;xrandr"
     "XCB;xcb"
     "XCB_RANDR;xcb-randr"
-    "XCB_XINPUT;xcb-xinput")
+    "XCB_XINPUT;xcb-xinput"
+    # Text: font matching, glyph coverage, shaping.
+    "FREETYPE;freetype2"
+    "HARFBUZZ;harfbuzz"
+    "FONTCONFIG;fontconfig")
 # The scanner library is loaded with dlopen at first use: only its header is needed.
   list(GET dep 0 var)
   list(GET dep 1 module)

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "processing/text_state.h"
+
 namespace crv::processing {
 
 struct ProcessingBuffer {
@@ -16,7 +18,7 @@ constexpr int32_t kWorkBuffers = 4;
 // The parameters of one native filter run (one process-wide record).
 struct FilterParams {
   uint8_t* src = nullptr;  // RGBA32, read when inPlace is 0
-  uint8_t* dst = nullptr;        // RGBA32, always written
+  uint8_t* dst = nullptr;  // RGBA32, always written
   int32_t width = 0, height = 0;
   int32_t rowBytes = 0;
   uint8_t inPlace = 0;                                    // 1: reads come from dst
@@ -36,6 +38,7 @@ struct ProcessingState {
   ProcessingBuffer toolSource32, toolDestination32;
   ProcessingBuffer work[kWorkBuffers];
   FilterParams filter;
+  TextState text;
 };
 
 }  // namespace crv::processing

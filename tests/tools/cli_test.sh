@@ -188,11 +188,31 @@ paintlong)
     || fail "a million lines took $((rss_long - rss_short)) kB more than five"
   same_pixels long.png short.png
   ;;
+text)
+  # The test's own fontconfig: only the DejaVu fonts.
+  printf '<?xml version="1.0"?>\n<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir><cachedir>%s/fc-cache</cachedir></fontconfig>\n' \
+    "$work" >fonts.conf
+  export FONTCONFIG_FILE=$work/fonts.conf
+  convert -size 160x60 xc:white -depth 8 in.png
+  "$prog" text --quiet in.png out.png 8,8 "Text" --size 32 --color ff0000
+  [ "$(size_of out.png)" = "160x60" ] || fail "text changed the size"
+  # Red ink inside the box below and right of (8, 8); the rest stays white.
+  red=$(convert out.png -fx 'r>0.99&&g<0.01&&b<0.01' -format '%[fx:int(mean*w*h)]' info:)
+  [ "$red" -gt 100 ] || fail "only $red fully red pixels"
+  outside=$(convert out.png -crop 160x8+0+0 +repage -fx 'r<1||g<1||b<1' -format '%[fx:int(mean*w*h)]' info:)
+  [ "$outside" = "0" ] || fail "$outside pixels changed above the text's top"
+  "$prog" text --quiet in.png plain.png 8,8 "Text" --size 32 --plain
+  grays=$(convert plain.png -fx '(r>0&&r<1)' -format '%[fx:int(mean*w*h)]' info:)
+  [ "$grays" = "0" ] || fail "plain text has $grays grey pixels"
+  expect_status 1 "$prog" text in.png bad.png 0,0 x --font 'DejaVu Sans:pixelsize=5000'
+  grep -q "pixel size outside 1..2000" err.txt || fail "refused size not explained"
+  expect_status 2 "$prog" text in.png bad.png 0,0 x --color red
+  ;;
 errors)
   expect_status 2 "$prog"
   expect_status 2 "$prog" frobnicate
   expect_status 0 "$prog" --help
-  for c in demo convert resize rotate flip crop info render paint; do
+  for c in demo convert resize rotate flip crop info render paint text; do
     expect_status 0 "$prog" "$c" --help
     grep -q "usage: corvane $c" out.txt || fail "$c --help printed no usage"
   done

@@ -40,6 +40,14 @@ constexpr Command kCommands[] = {
      "(default 1024x768) or onto --background. Other commands are reported and skipped.\n"
      "See docs/cli.md for the file format.",
      RunPaint},
+    {"text", "IN OUT X,Y TEXT [--font PATTERN] [--size PX] [--color RRGGBB] [--plain]",
+     "draw UTF-8 text into an image with the text tool",
+     "PATTERN is a fontconfig pattern (default 'DejaVu Sans'), e.g. 'DejaVu Serif:bold:italic'\n"
+     "or 'DejaVu Sans:pixelsize=48:underline'; --size sets the pixel size (1..2000).\n"
+     "The first line's top is at Y, lines start at X; \\n in TEXT is not a line break, a\n"
+     "real newline is. --color is the text colour (default 000000); --plain draws without\n"
+     "anti-aliasing. See docs/cli.md.",
+     RunText},
 };
 
 }  // namespace

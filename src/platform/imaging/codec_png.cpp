@@ -181,6 +181,18 @@ class PngLineWriter final : public LineWriter {
  public:
   PngLineWriter(const char* fileName, const LineOptions& o)
       : file_(fileName), o_(o), rowBytes_(size_t(o.width) * size_t(o.channels)) {
+    Begin();
+  }
+  PngLineWriter(FILE* adopted, const LineOptions& o)
+      : file_(adopted), o_(o), rowBytes_(size_t(o.width) * size_t(o.channels)) {
+    Begin();
+  }
+
+  bool Open() const { return file_.Open(); }
+
+ private:
+  void Begin() {
+    const LineOptions& o = o_;
     bandRows_ = int32_t(std::max<size_t>(1, (size_t(1) << 19) / (rowBytes_ + 1)));
     int32_t threads = std::max(1, Engine().core.pool.ThreadCount());
     batchRows_ = std::min<int64_t>(int64_t(bandRows_) * threads, o.height);
@@ -204,8 +216,7 @@ class PngLineWriter final : public LineWriter {
     }
   }
 
-  bool Open() const { return file_.Open(); }
-
+ public:
   bool Next(const uint8_t* row) override {
     if (!ok_ || rowsIn_ >= o_.height) return ok_ = false;
     std::memcpy(raw_.data() + size_t(inBatch_) * rowBytes_, row, rowBytes_);
@@ -304,6 +315,26 @@ std::unique_ptr<LineWriter> OpenPngLineWriter(const char* fileName, const LineOp
   auto w = std::make_unique<PngLineWriter>(fileName, o);
   if (!w->Open()) return nullptr;
   return w;
+}
+
+bool WritePngStream(FILE* adopted, const uint8_t* px, int32_t w, int32_t h, int32_t channels,
+                    int32_t dpm) {
+  if (adopted == nullptr) return false;
+  LineOptions o;
+  o.type = kTypePng;
+  o.width = w;
+  o.height = h;
+  o.channels = channels;
+  o.dpm = dpm;
+  if ((channels != 3 && channels != 4) || px == nullptr || w <= 0 || h <= 0) {
+    std::fclose(adopted);
+    return false;
+  }
+  PngLineWriter writer(adopted, o);
+  const size_t rowBytes = size_t(w) * size_t(channels);
+  for (int32_t y = 0; y < h; ++y)
+    if (!writer.Next(px + size_t(y) * rowBytes)) break;
+  return writer.Finish();
 }
 
 bool WritePng(const char* fileName, const uint8_t* px, int32_t w, int32_t h, int32_t channels,

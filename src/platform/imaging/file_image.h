@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +112,14 @@ bool ReadCameraRaw(const char* fileName, bool embedded, Image& out);
 bool WriteBmp24(const char* fileName, const uint8_t* rgb, int32_t w, int32_t h, int32_t dpm);
 bool WritePng(const char* fileName, const uint8_t* px, int32_t w, int32_t h, int32_t channels,
               int32_t dpm);
+// The same into a stream the caller opened; the stream is closed in every case.
+bool WritePngStream(FILE* adopted, const uint8_t* px, int32_t w, int32_t h, int32_t channels,
+                    int32_t dpm);
+// Writes a PNG through a temporary file beside fileName, then renames it into
+// place: a failure never leaves a partial file, and a symlink at fileName is
+// replaced, never followed.
+bool WritePngReplacing(const char* fileName, const uint8_t* px, int32_t w, int32_t h,
+                       int32_t channels, int32_t dpm);
 bool WriteJpeg(const char* fileName, const uint8_t* rgb, int32_t w, int32_t h, int32_t quality,
                bool fullChroma, int32_t dpi);
 bool WriteGif8(const char* fileName, const uint8_t* indices, const uint8_t* paletteRGB,
