@@ -357,6 +357,8 @@ CRV_API int32_t     CRV_GetVersion(void);                                       
 CRV_API void        CRV_SetThreadCount(int32_t threads);                          /* threads for row loops, caller included; 0 = all usable cores */
 CRV_API int32_t     CRV_GetThreadCount(void);                                     /* threads row loops use */
 CRV_API const char* CRV_GetMergeModeName(int32_t mode);                           /* display name of blend mode 0..54, or null */
+CRV_API const char* CRV_GetFilterName(int32_t index);                             /* catalogue name index 0.., in call order; null past the end */
+CRV_API int32_t     CRV_IsFilterAvailable(const char* filterName);                /* 1 when CRV_IPLImageProcess runs a recipe for the name */
 
 #ifdef __cplusplus
 }

@@ -56,4 +56,18 @@ const char* CRV_PhotoshopPluginNextName(void) {
                [] { return cat::PhotoshopPluginNextName(); });
 }
 
+const char* CRV_GetFilterName(int32_t index) {
+  return Guard("GetFilterName Excpt", static_cast<const char*>(nullptr), [&]() -> const char* {
+    const auto table = cat::Catalogue();
+    return index >= 0 && size_t(index) < table.size() ? table[size_t(index)].name : nullptr;
+  });
+}
+
+int32_t CRV_IsFilterAvailable(const char* filterName) {
+  return Guard("IsFilterAvailable Excpt", int32_t(0), [&] {
+    const cat::CatalogueEntry* e = cat::FindEntry(filterName);
+    return int32_t(e != nullptr && e->recipe != nullptr);
+  });
+}
+
 }  // extern "C"
