@@ -242,7 +242,8 @@ TEST_F(Recipes, WorkBuffersCopyLoadSwapAndMerge) {
   buf2.option = 2;
   // A never filled buffer is transparent black.
   ASSERT_EQ(RunFilter("Load from Buffer", buf2), 1);
-  EXPECT_TRUE(std::all_of(Layer().begin(), Layer().end(), [](uint8_t v) { return v == 0; }));
+  const auto loaded = Layer();
+  EXPECT_TRUE(std::all_of(loaded.begin(), loaded.end(), [](uint8_t v) { return v == 0; }));
   SetLayer(page);
   ASSERT_EQ(RunFilter("Copy to Buffer", buf2), 1);
   std::vector<uint8_t> other(page.size(), 60);
