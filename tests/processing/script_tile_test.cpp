@@ -16,7 +16,9 @@ namespace fx = crv::platform::effects;
 
 class ScriptFile : public ::testing::Test {
  protected:
-  std::string path = ::testing::TempDir() + "/catalogue_script.effects";
+  // One file per test: ctest runs the tests of this suite side by side.
+  std::string path = ::testing::TempDir() + "/catalogue_" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".effects";
   void Write(const std::string& text) { std::ofstream(path) << text; }
   void TearDown() override { std::remove(path.c_str()); }
 };
