@@ -56,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Half the runs keep the sliders near the dialog's range, half take anything.
   for (int i = 1; i <= 6; ++i)
     if (data[78] & 1) v[i] %= 2000;
+  if (data[78] & 2) v[1] = INT32_MIN, v[2] = INT32_MAX, v[3] = INT32_MIN;
   const bool withPath = data[79] & 1;
   const std::string path(reinterpret_cast<const char*>(data + 40), 24);
   CRV_IPLImageProcess(0, name, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10],

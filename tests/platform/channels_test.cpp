@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "core/engine_state.h"
@@ -48,6 +49,11 @@ TEST(ChannelBlocksTest, SaturationScalesAboutTheGrey) {
     EXPECT_EQ((std::array<int, 3>{px[0], px[1], px[2]}), c.out) << c.k;
     EXPECT_EQ(px[3], 77);
   }
+  uint8_t px[4] = {200, 100, 50, 77};
+  im::ModifySaturation(px, 1, 4, std::nan(""));
+  EXPECT_EQ((std::array<int, 3>{px[0], px[1], px[2]}), (std::array<int, 3>{200, 100, 50}));
+  im::ModifySaturation(px, 1, 4, 1e300);  // held: every channel at an end
+  EXPECT_EQ((std::array<int, 3>{px[0], px[1], px[2]}), (std::array<int, 3>{255, 0, 0}));
 }
 
 TEST(ChannelBlocksTest, SharpenPushesAwayFromTheMean) {

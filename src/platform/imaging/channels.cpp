@@ -1,6 +1,7 @@
 #include "platform/imaging/channels.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -50,7 +51,10 @@ void GreyPlane(const uint8_t* image, int64_t count, int32_t bpp, uint8_t* plane)
 }
 
 void ModifySaturation(uint8_t* image, int64_t count, int32_t bpp, double k) {
-  if (image == nullptr || bpp < 3) return;
+  // A factor that is not a number leaves the image; beyond +-10^6 every
+  // colour is already at an end of its range.
+  if (image == nullptr || bpp < 3 || std::isnan(k)) return;
+  k = std::clamp(k, -1e6, 1e6);
   for (int64_t i = 0; i < count; ++i) {
     uint8_t* p = image + i * bpp;
     const double l = Grey(p);

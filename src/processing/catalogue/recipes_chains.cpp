@@ -1,5 +1,8 @@
 // Recipes chained from native steps: grey, invert and value-blur copies merged
 // back over the layer, and the relief-contrast-saturation media.
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/imaging/channels.h"
 #include "processing/catalogue/photo_pop.h"
 #include "processing/catalogue/pipelines.h"
@@ -12,6 +15,12 @@ constexpr int32_t kNormal = 0, kOverlay = 11, kSoftLight = 13, kDodge = 14, kBur
                   kSubtract = 19, kTexturize = 27;
 
 void WriteDst() { WriteThroughSelection(Dst32()); }
+
+// 1000 - s, the slider read from its other end; held inside 32 bits for any
+// host value.
+int32_t FromTop(int32_t s) {
+  return int32_t(std::clamp<int64_t>(1000 - int64_t(s), INT32_MIN, INT32_MAX));
+}
 
 // The media saturation factor: 0 gives -2, 50 gives 1, 100 gives 3.
 double MediaSaturation(double x) { return x > 50 ? (x - 50) * 0.04 + 1 : x * 0.06 - 2; }
@@ -52,7 +61,7 @@ void ColorContrast(const FilterCall& call) {
 void Glow(const FilterCall& call) {
   Refresh();
   RunNative("Invert", Values({}));
-  RunNative("Value Blur", Values({.inPlace = 1, .s = {1000 - call.s[0], 1000}}));
+  RunNative("Value Blur", Values({.inPlace = 1, .s = {FromTop(call.s[0]), 1000}}));
   Merge(Dst32(), call.f[0] != 0 ? kBurn : kSubtract, 255);
 }
 
@@ -62,7 +71,7 @@ void Edge3(const FilterCall& call) {
   WriteDst();
   Refresh();
   RunNative("Invert", Values({.option = call.option}));
-  RunNative("Value Blur", Values({.inPlace = 1, .s = {1000 - call.s[0], 1000 - call.s[1]}}));
+  RunNative("Value Blur", Values({.inPlace = 1, .s = {FromTop(call.s[0]), FromTop(call.s[1])}}));
   Merge(Dst32(), kDodge, 255);
 }
 
@@ -74,12 +83,12 @@ void HighPass(const FilterCall& call) {
   Merge(Dst32(), kNormal, 128);
 }
 
-void Outliner1(const FilterCall& call) { OutlinerSteps(call, 1000 - call.s[0]); }
+void Outliner1(const FilterCall& call) { OutlinerSteps(call, FromTop(call.s[0])); }
 
 void Outliner2(const FilterCall& call) {
   Refresh();
   if (RunPhotoPop(call.s[0], call.p2(), call.f[0]) == 0) return;
-  OutlinerSteps(call, 1000 - call.s[2]);
+  OutlinerSteps(call, FromTop(call.s[2]));
 }
 
 void ColorPencil(const FilterCall& call) {
