@@ -313,6 +313,35 @@ TEST_F(Recipes, PhotoPopNeedsThePageBuffers) {
   EXPECT_EQ(CRV_IPLPhotoPop(300, 50.0, 0), 0);
 }
 
+TEST_F(Recipes, ChainStepsFollowTheirOptions) {
+  // "Color Contrast" with option 2 merges nothing: only its last step, native
+  // "Hyper Contrast" with s1, reaches the layer.
+  const auto page = Layer();
+  CallArgs a;
+  a.option = 2;
+  a.s[0] = 640;
+  ASSERT_EQ(RunFilter("Color Contrast", a), 1);
+  const auto viaCatalogue = Layer();
+  SetLayer(page);
+  CRV_IPLUpdateSrcBuffer32();
+  nf::NativeArgs hyper;
+  hyper.s[0] = 640;
+  nf::SetNativeFilterParams("Hyper Contrast", hyper);
+  CRV_LoadRGBA32(Dst(), W * 4, 1);
+  EXPECT_EQ(viaCatalogue, Layer());
+  // "Sharpen" at level 0 keeps every colour; "Glow" burns with f1 and subtracts without.
+  SetLayer(page);
+  ASSERT_EQ(RunFilter("Sharpen"), 1);
+  EXPECT_EQ(Layer(), page);
+  CallArgs burn;
+  burn.f[0] = 1;
+  ASSERT_EQ(RunFilter("Glow", burn), 1);
+  const auto burnt = Layer();
+  SetLayer(page);
+  ASSERT_EQ(RunFilter("Glow"), 1);
+  EXPECT_NE(Layer(), burnt);
+}
+
 TEST_F(Recipes, EffectsKeepTheSourceInRGBAOrder) {
   const auto page = Layer();
   CRV_IPLUpdateSrcBuffer32();
