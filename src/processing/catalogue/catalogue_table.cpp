@@ -1,6 +1,11 @@
 // The catalogue in the order the call compares names. Rows whose recipe
 // belongs to a family not built yet point at nothing and behave like an
 // unknown name. Groups sharing one recipe are several rows pointing at it.
+//
+// Wiring a name: declare its recipe in recipes.h (built from the pipelines of
+// pipelines.h), point the row at it, take the name off
+// tests/support/catalogue_unwired.h and add its reference row with
+// scripts/update_catalogue_hashes.sh.
 #include "processing/catalogue/catalogue.h"
 #include "processing/catalogue/recipes.h"
 
