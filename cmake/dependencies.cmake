@@ -39,3 +39,13 @@ find_path(HPDF_INCLUDE_DIR hpdf.h REQUIRED)
 find_library(HPDF_LIBRARY hpdf REQUIRED)
 target_include_directories(corvane_deps SYSTEM INTERFACE ${HPDF_INCLUDE_DIR})
 target_link_libraries(corvane_deps INTERFACE ${HPDF_LIBRARY})
+
+# OpenCV imgproc and photo (neighbourhood filters, remap) behind src/platform/
+# only. Debian ships no pkg-config module for the split packages, so the
+# libraries are found by name.
+find_path(CORVANE_OPENCV_INCLUDE_DIR opencv2/imgproc.hpp PATH_SUFFIXES opencv4 REQUIRED)
+foreach(module IN ITEMS photo imgproc core)
+  find_library(CORVANE_OPENCV_${module} opencv_${module} REQUIRED)
+  target_link_libraries(corvane_deps INTERFACE ${CORVANE_OPENCV_${module}})
+endforeach()
+target_include_directories(corvane_deps SYSTEM INTERFACE ${CORVANE_OPENCV_INCLUDE_DIR})

@@ -353,6 +353,14 @@ CRV_API int32_t     CRV_ChooseTextBrushFont(void);                              
 CRV_API void        CRV_IPLText(int32_t r, int32_t g, int32_t b, int32_t x, int32_t y, int32_t unused1, int32_t unused2, int32_t unused3, int32_t unused4, const char* text, int32_t smooth); /* UTF-8 text, first line's top at (x, y), through IPLSrcBuffer32 and the selection */
 CRV_API void        CRV_BuildTextBrushClips(int32_t r, int32_t g, int32_t b, const char* text, const char* folder); /* folder/clipN.png per character, RGBA, 3937 px/m */
 
+/* ---- Filter catalogue ---------------------------------------------------- */
+CRV_API int32_t     CRV_IPLImageProcess(int32_t reserved, const char* filterName, int32_t seed, int32_t s1, int32_t s2, int32_t s3, int32_t s4, int32_t s5, int32_t s6, int32_t option, int32_t variant, int32_t f1, int32_t f2, int32_t f3, int32_t f4, int32_t f5, int32_t f6, int32_t r, int32_t g, int32_t b, const char* path); /* runs a named filter on the current layer; 0 without the 32-bit IPL buffers, else 1 */
+CRV_API void        CRV_ProcessBuffer_HSLAdjust(uint8_t* buffer, int32_t width, int32_t height, int32_t hueShift, int32_t satShift, int32_t lightShift); /* HSL shift of an RGBA32 buffer (degrees, percent, percent) */
+CRV_API void        CRV_ProcessBuffer_HSVAdjust(uint8_t* buffer, int32_t width, int32_t height, int32_t hueShift, int32_t satShift, int32_t valueShift); /* the same in the HSV model */
+CRV_API int32_t     CRV_IPLPhotoPop(int32_t amount, double saturation, int32_t flag);   /* sharpen, hyper contrast and saturation on the current layer; 1 when written */
+CRV_API void        CRV_PhotoshopPluginScan(int32_t folder);                              /* lists host plug-ins (none on this system) */
+CRV_API const char* CRV_PhotoshopPluginNextName(void);                                    /* next listed plug-in, "" when none is left */
+
 /* ---- Image files and the import buffer ---------------------------------- */
 CRV_API uint8_t     CRV_ReadFromFile(const char* fileName);                               /* 1 = read into NewRGBA (metafiles at the page size) */
 CRV_API uint8_t     CRV_ReadFromFileRAW(const char* fileName);                            /* any format ImageMagick reads, into NewRGBA */
@@ -452,6 +460,10 @@ CRV_API const char* CRV_GetTextFontPattern(void);                               
 CRV_API const char* CRV_GetTextBrushFontPattern(void);                            /* the text-brush pattern as set ("" = fontconfig's default) */
 CRV_API int32_t     CRV_GetFontFamilyCount(void);                                 /* lists the installed families afresh; their count */
 CRV_API const char* CRV_GetFontFamilyName(int32_t index);                         /* family of the last listing, sorted; null out of range */
+
+/* The filter catalogue's names. */
+CRV_API const char* CRV_GetFilterName(int32_t index);                             /* catalogue name index 0.., in call order; null past the end */
+CRV_API int32_t     CRV_IsFilterAvailable(const char* filterName);                /* 1 when CRV_IPLImageProcess runs a recipe for the name */
 
 #ifdef __cplusplus
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "processing/text_state.h"
 
@@ -31,6 +33,18 @@ struct FilterParams {
   int32_t clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
 };
 
+// A plug-in the host's scan reported: its three strings.
+struct PluginRecord {
+  std::string first, second, third;
+};
+
+// Found plug-ins, the most recent at the back, and the text the last
+// CRV_PhotoshopPluginNextName returned.
+struct PluginList {
+  std::vector<PluginRecord> found;
+  std::string nameText;
+};
+
 struct ProcessingState {
   // Source and destination, 32- and 24-bit: freed with the page.
   ProcessingBuffer source32, destination32, source24, destination24;
@@ -39,6 +53,7 @@ struct ProcessingState {
   ProcessingBuffer work[kWorkBuffers];
   FilterParams filter;
   TextState text;
+  PluginList plugins;
 };
 
 }  // namespace crv::processing

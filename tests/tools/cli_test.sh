@@ -223,6 +223,32 @@ errors)
   expect_status 2 "$prog" convert only-one-arg.png
   expect_status 2 "$prog" convert a.png b.png --bogus
   ;;
+filter)
+  make_input in.png
+  # The page-wide flip and the catalogue's current-layer flip agree.
+  "$prog" filter --quiet in.png flipped.png "Horizontal Flip"
+  convert in.png -flop want-flop.png
+  same_pixels flipped.png want-flop.png
+  # A fixed seed repeats; sliders, flags, colour and options are accepted.
+  "$prog" filter --quiet in.png p1.png "Plasma" --seed 7 --s1 400 --option 1 --rgb 10,200,30
+  "$prog" filter --quiet in.png p2.png "Plasma" --seed 7 --s1 400 --option 1 --rgb 10,200,30
+  same_pixels p1.png p2.png
+  "$prog" filter --quiet in.png e.png "Emboss4" --s1 300 --s2 400 --f1 1 --variant 2
+  [ "$(size_of e.png)" = "64x48" ] || fail "filter changed the size"
+  expect_status 2 "$prog" filter in.png x.png "plasma"
+  grep -q "corvane filters" err.txt || fail "a near-miss name did not point at the list"
+  expect_status 2 "$prog" filter in.png x.png "Plasma" --rgb 1,2
+  expect_status 2 "$prog" filter in.png x.png "Plasma" --s1 lots
+  expect_status 2 "$prog" filter in.png x.xyz "Plasma"
+  [ ! -e x.png ] && [ ! -e x.xyz ] || fail "a refused filter call wrote a file"
+  ;;
+filters)
+  "$prog" filters >names.txt
+  [ "$(wc -l <names.txt)" = "215" ] || fail "filters listed $(wc -l <names.txt) names"
+  [ "$(head -n 1 names.txt)" = "Copy to Buffer" ] || fail "first name: $(head -n 1 names.txt)"
+  grep -qx "Rotate" names.txt || fail "Rotate is not listed as available"
+  grep -q "^Lua Filter.(not available yet)$" names.txt || fail "Lua Filter is not marked"
+  ;;
 *) fail "unknown case $3" ;;
 esac
 echo "ok: $3"

@@ -48,6 +48,17 @@ constexpr Command kCommands[] = {
      "real newline is. --color is the text colour (default 000000); --plain draws without\n"
      "anti-aliasing. See docs/cli.md.",
      RunText},
+    {"filter",
+     "IN OUT NAME [--s1 N ... --s6 N] [--option N] [--variant N] [--f1 0|1 ... --f6 0|1] "
+     "[--rgb R,G,B] [--seed S] [--path P]",
+     "run a catalogue filter on the image",
+     "NAME is a catalogue name, exactly (see 'corvane filters'). Sliders --s1..--s6 run\n"
+     "0..1000 (default 500), --f1..--f6 are check boxes, --option and --variant the\n"
+     "filter's option lists (default 0), --rgb its colour (default 0,0,0), --seed its\n"
+     "random seed (default 1; 0 draws a fresh one), --path a file the filter reads.",
+     RunFilter},
+    {"filters", "", "list the catalogue's filter names in call order",
+     "Names whose recipe is not built yet are marked '(not available yet)'.", RunFilters},
 };
 
 }  // namespace
