@@ -14,28 +14,13 @@
 #include "platform/imaging/file_bytes.h"
 #include "platform/imaging/file_image.h"
 #include "platform/imaging/file_limits.h"
+#include "platform/imaging/jpeg_errors.h"
 
 namespace crv::platform::imaging {
 
 namespace {
 
-struct ErrorJump {
-  jpeg_error_mgr mgr;
-  std::jmp_buf jump;
-};
-
-[[noreturn]] void OnError(j_common_ptr cinfo) {
-  std::longjmp(reinterpret_cast<ErrorJump*>(cinfo->err)->jump, 1);
-}
-void OnMessage(j_common_ptr, int) {}
-void OnOutput(j_common_ptr) {}
-
-void InitErrors(ErrorJump& e) {
-  jpeg_std_error(&e.mgr);
-  e.mgr.error_exit = OnError;
-  e.mgr.emit_message = OnMessage;
-  e.mgr.output_message = OnOutput;
-}
+using ErrorJump = JpegErrorJump;
 
 // A sequential Huffman-coded file spends at least two bits on every block, so
 // a short one cannot describe a large image; progressive and arithmetic-coded
@@ -61,7 +46,7 @@ struct JpegRead {
 
 bool Decode(JpegRead& j, const uint8_t* data, size_t size, int32_t channels, Image* out,
             Header* header) {
-  InitErrors(j.err);
+  InitJpegErrors(j.err);
   j.cinfo.err = &j.err.mgr;
   if (setjmp(j.err.jump) != 0) {
     jpeg_destroy_decompress(&j.cinfo);
@@ -137,7 +122,7 @@ class JpegLineWriter final : public LineWriter {
 
   bool Start() {
     if (!file_.Open() || o_.channels != 3) return false;
-    InitErrors(err_);
+    InitJpegErrors(err_);
     cinfo_.err = &err_.mgr;
     if (setjmp(err_.jump) != 0) return Failed();
     jpeg_create_compress(&cinfo_);
@@ -227,6 +212,15 @@ bool WriteJpeg(const char* fileName, const uint8_t* rgb, int32_t w, int32_t h, i
   o.fullChroma = fullChroma;
   o.dpi = dpi;
   return WriteLines(fileName, o, rgb);
+}
+
+void InitJpegErrors(JpegErrorJump& e) {
+  jpeg_std_error(&e.mgr);
+  e.mgr.error_exit = [](j_common_ptr cinfo) {
+    std::longjmp(reinterpret_cast<JpegErrorJump*>(cinfo->err)->jump, 1);
+  };
+  e.mgr.emit_message = [](j_common_ptr, int) {};
+  e.mgr.output_message = [](j_common_ptr) {};
 }
 
 }  // namespace crv::platform::imaging

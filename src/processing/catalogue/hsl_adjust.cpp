@@ -8,6 +8,8 @@
 namespace crv::processing::catalogue {
 namespace {
 
+using core::HueToChannel;
+
 // One turn brings any hue a shift of up to a turn gives back into range;
 // larger host shifts wrap the same way.
 double TurnHue(double h, int32_t shift) {
@@ -21,16 +23,6 @@ double TurnHue(double h, int32_t shift) {
 // step, so the byte step can absorb the conversions' rounding error: a value
 // that is exactly 187/255 in theory comes back as 186.9999... and plain
 // truncation would turn every unchanged pixel one step darker.
-double HueToChannel(double m1, double m2, double h) {
-  if (h > 360.0)
-    h -= 360.0;
-  else if (h < 0.0)
-    h += 360.0;
-  if (h < 60.0) return m1 + (m2 - m1) * h / 60.0;
-  if (h < 180.0) return m2;
-  if (h < 240.0) return m1 + (m2 - m1) * (240.0 - h) / 60.0;
-  return m1;
-}
 
 void HSLToChannels(double h, double s, double l, double c[3]) {
   if (s == 0.0) {
