@@ -1,0 +1,94 @@
+// What bounds one script run: a cancel flag, a wall-clock budget and a memory
+// cap, shared by the count hook, the allocator, the bounded pattern matcher and
+// the protected-call wrappers. A run that trips any bound is aborting for good:
+// every later poll raises again, so no pcall can swallow the abort.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/lua/lua.h"
+
+namespace crv::platform::lua {
+
+// Text sink for print (the host's debug channel).
+using TextSink = void (*)(void* context, const char* text, size_t length);
+
+struct RunLimits {
+  int64_t memoryBytes = int64_t(256) << 20;
+  int64_t budgetMillis = 30000;
+  const std::atomic<bool>* cancel = nullptr;  // set from any thread
+  // Escape presses, counted from any thread: after one, the script has the
+  // grace time to finish by itself (it may poll the key), then it is cancelled.
+  const std::atomic<uint32_t>* escapePresses = nullptr;
+  int64_t escapeGraceMillis = 1000;
+  int32_t hookInterval = 1000;  // instructions between polls; 0: no hook
+  uint64_t randomSeed = 0;      // of math.random's per-run generator
+  TextSink print = nullptr;
+  void* printContext = nullptr;
+};
+
+constexpr int32_t kMaxCoroutineDepth = 64;
+
+class RunControl {
+ public:
+  explicit RunControl(const RunLimits& limits);
+
+  // True when the run must end (cancelled, out of time, or already aborting).
+  bool Poll();
+  bool Aborting() const { return abortText_ != nullptr; }
+  const char* AbortText() const { return abortText_ != nullptr ? abortText_ : ""; }
+  // Marks the run as aborting; the first cause's text is kept.
+  void Abort(const char* text);
+  // Raises the abort as a Lua error on L, with the count hook at every instruction.
+  [[noreturn]] void Raise(lua_State* L);
+
+  // Host callbacks run with the clock stopped: a modal box does not use up the budget.
+  void PauseClock();
+  void ResumeClock();
+
+  // Memory accounting of the capped allocator.
+  bool Grow(size_t bytes);
+  void Shrink(size_t bytes) { used_ -= int64_t(bytes); }
+  int64_t Used() const { return used_; }
+
+  const RunLimits& limits() const { return limits_; }
+  int32_t coroutineDepth = 0;
+  uint64_t rngState = 0;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  RunLimits limits_;
+  Clock::time_point deadline_;
+  Clock::time_point pausedAt_;
+  Clock::time_point escapeDeadline_{};
+  uint32_t escapesAtStart_ = 0;
+  bool escapeSeen_ = false;
+  int32_t pauseDepth_ = 0;
+  int64_t used_ = 0;
+  const char* abortText_ = nullptr;
+};
+
+// The control of the run on the calling thread, or null outside a run.
+RunControl* ActiveControl();
+
+// Makes a control the calling thread's active one for its lifetime.
+class ActiveScope {
+ public:
+  explicit ActiveScope(RunControl* control);
+  ~ActiveScope();
+  ActiveScope(const ActiveScope&) = delete;
+  ActiveScope& operator=(const ActiveScope&) = delete;
+
+ private:
+  RunControl* previous_;
+};
+
+// Polls the active control and raises its abort on L when the run must end.
+void PollOrRaise(lua_State* L);
+// The count hook that polls every interval instructions (none for 0).
+void InstallCountHook(lua_State* L, int32_t interval);
+
+}  // namespace crv::platform::lua
