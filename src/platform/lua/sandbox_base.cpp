@@ -25,9 +25,22 @@ int SafePcall(lua_State* L) {
   return lua_gettop(L);
 }
 
+// The script's message handler, skipped once the run is aborting: an abort
+// raised by the count hook reaches the handler while the interpreter allows
+// no hooks, so a handler that loops could not be stopped.
+int GuardedHandler(lua_State* L) {
+  RunControl* rc = ActiveControl();
+  if (rc != nullptr && rc->Aborting()) return 1;  // the message; the caller re-raises
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, 1);
+  return 1;
+}
+
 int SafeXpcall(lua_State* L) {
   luaL_checkany(L, 2);
   lua_settop(L, 2);
+  lua_pushcclosure(L, GuardedHandler, 1);
   lua_insert(L, 1);  // the handler below the function
   const int status = lua_pcall(L, 0, LUA_MULTRET, 1);
   ReraiseIfAborting(L);
