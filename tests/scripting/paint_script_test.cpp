@@ -1,0 +1,177 @@
+// The paint script: exact lines with CR LF, every value line present, strings
+// that cannot add commands, numbers that ignore the locale, and one fixed
+// file that is never reached through a symbolic link.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <fstream>
+#include <sstream>
+
+#include "scripting/lua_fixture.h"
+
+namespace crv_test {
+namespace {
+
+class PaintScript : public LuaFixture {
+ protected:
+  void SetUp() override {
+    LuaFixture::SetUp();
+    ASSERT_EQ(mkdir((dir_ + "/scripts").c_str(), 0755), 0);
+    CRV_SetStartDir((dir_ + "/").c_str());
+  }
+  std::string FilePath() const { return dir_ + "/scripts/luapaint.srp"; }
+  std::string File() const {
+    std::ifstream in(FilePath(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  bool Exists(const std::string& path) const {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+  }
+  // The lines of a command list, each ended by CR LF.
+  static std::string Lines(std::initializer_list<const char*> lines) {
+    std::string out;
+    for (const char* l : lines) out += std::string(l) + "\r\n";
+    return out;
+  }
+  static std::string Header(const char* seed) {
+    return Lines({"1554", "Description", "1", " ", "RandomSeed", seed});
+  }
+};
+
+TEST_F(PaintScript, AStrokeWritesTheExactLines) {
+  ASSERT_TRUE(
+      Run("paint_open('123') paint_stroke_start(10, 20) paint_stroke_pos(11, 21, 0.5)"
+          " paint_stroke_stop() paint_close()"));
+  EXPECT_EQ(File(), Lines({"1554",      "Description", "1",  " ",  "RandomSeed",  "123",
+                           "DrawStart", "10",          "20", "-1", "SmoothPlot2", "0",
+                           "0",         "0",           "1",  "0",  "SmoothPlot2", "11",
+                           "21",        "0.5",         "0",  "0",  "SmoothPlot2", "0",
+                           "0",         "0",           "0",  "1",  "DrawStop",    "1",
+                           "ScriptEnd"}));
+}
+
+TEST_F(PaintScript, ValuesColoursAndNumbersFollowTheLayout) {
+  ASSERT_TRUE(Run(R"(
+    paint_open(7)
+    paint_brush_color(1, 0.5, 0)
+    paint_line(1, 2, nil, 4)
+    paint_dab(1/3, 1e20, -0.25)
+    paint_brush_size(true)
+    paint_set_color_banks('bank', 1, 0, 'x', 0.2, '0.5', nil)
+    paint_mask_clear(99)
+    paint_text("hi\r\nFilter\0x", {}, 3)
+  )"));
+  EXPECT_EQ(File(), Header("7") + Lines({"SetColor",
+                                         "255",
+                                         "127",
+                                         "0",
+                                         "Line2",
+                                         "1",
+                                         "2",
+                                         "0",
+                                         "4",
+                                         "Dab",
+                                         "0.33333333333333",
+                                         "1e+20",
+                                         "-0.25",
+                                         "SetBrushSize",
+                                         "0",
+                                         "SetColorBanks",
+                                         "bank",
+                                         "255",
+                                         "0",
+                                         "0",
+                                         "51",
+                                         "127",
+                                         "0",
+                                         "0",
+                                         "0",
+                                         "0",
+                                         "0",
+                                         "0",
+                                         "0",
+                                         "MaskClear",
+                                         "Text",
+                                         "hi  Filter x",
+                                         "0",
+                                         "3",
+                                         "0",
+                                         "0",
+                                         "0",
+                                         "0",
+                                         "0",
+                                         "0",
+                                         "0"}));
+}
+
+TEST_F(PaintScript, NumbersIgnoreTheDecimalCommaOfTheLocale) {
+  const char* comma = nullptr;
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"})
+    if (setlocale(LC_NUMERIC, name) != nullptr) comma = name;
+  if (comma == nullptr) GTEST_SKIP() << "no decimal-comma locale installed";
+  const bool ok = Run("paint_open(1) paint_brush_opacity(0.5) paint_close()");
+  setlocale(LC_NUMERIC, "C");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(File(), Header("1") + Lines({"SetBrushOpacity", "0.5", "ScriptEnd"}));
+}
+
+TEST_F(PaintScript, NothingIsWrittenWithoutAnOpenFile) {
+  ASSERT_TRUE(Run("paint_line(1, 2, 3, 4) paint_close() paint_clear_page()"));
+  EXPECT_FALSE(Exists(FilePath()));
+}
+
+TEST_F(PaintScript, AFileLeftOpenEndsWithoutItsKeywordAndReopeningTruncates) {
+  ASSERT_TRUE(Run("paint_open(1) paint_fill_page() paint_open(2) paint_clear_page()"));
+  EXPECT_EQ(File(), Header("2") + Lines({"ClearPage"}));
+  // A failed run closes the file too, keeping what was written.
+  EXPECT_FALSE(Run("paint_open(3) paint_mask_invert() error('x')"));
+  EXPECT_EQ(File(), Header("3") + Lines({"MaskInvert"}));
+}
+
+TEST_F(PaintScript, OnlyTheOneFileIsWrittenAndNeverThroughALink) {
+  const std::string target = WriteFile("target.txt", "keep");
+  // The file itself is a link: refused, the target unchanged.
+  ASSERT_EQ(symlink(target.c_str(), FilePath().c_str()), 0);
+  ASSERT_TRUE(Run("paint_open(1) paint_clear_page() paint_close()"));
+  std::ifstream in(target);
+  std::string text;
+  in >> text;
+  EXPECT_EQ(text, "keep");
+  unlink(FilePath().c_str());
+  // The folder is a link: refused. No folder: not created.
+  ASSERT_EQ(rmdir((dir_ + "/scripts").c_str()), 0);
+  ASSERT_EQ(mkdir((dir_ + "/elsewhere").c_str(), 0755), 0);
+  ASSERT_EQ(symlink((dir_ + "/elsewhere").c_str(), (dir_ + "/scripts").c_str()), 0);
+  ASSERT_TRUE(Run("paint_open(1) paint_close()"));
+  EXPECT_FALSE(Exists(dir_ + "/elsewhere/luapaint.srp"));
+  unlink((dir_ + "/scripts").c_str());
+  ASSERT_TRUE(Run("paint_open(1) paint_close()"));
+  EXPECT_FALSE(Exists(dir_ + "/scripts"));
+  // An empty start directory opens nothing (no file in the working directory).
+  CRV_SetStartDir("");
+  ASSERT_TRUE(Run("paint_open(1) paint_close()"));
+  EXPECT_FALSE(Exists("scripts/luapaint.srp"));
+}
+
+TEST_F(PaintScript, AStartDirectoryWithoutItsSeparatorStillNamesTheFolder) {
+  CRV_SetStartDir(dir_.c_str());
+  ASSERT_TRUE(Run("paint_open(5) paint_close()"));
+  EXPECT_EQ(File(), Header("5") + Lines({"ScriptEnd"}));
+}
+
+TEST_F(PaintScript, AnOversizedScriptEndsTheRun) {
+  EXPECT_FALSE(
+      Run("local s = string.rep('x', 2^20) paint_open(1) while true do paint_text(s) end"));
+  EXPECT_NE(LastErrorText().find("paint script larger than 64 MiB"), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(stat(FilePath().c_str(), &st), 0);
+  EXPECT_LE(st.st_size, int64_t(64) << 20);
+  EXPECT_GT(st.st_size, int64_t(63) << 20);
+}
+
+}  // namespace
+}  // namespace crv_test
