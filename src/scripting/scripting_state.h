@@ -13,7 +13,7 @@ using DebugCallback = void (*)(const char* text, void* user);
 
 constexpr int32_t kDefaultTimeBudgetMs = 30000;
 constexpr int32_t kDefaultMemoryLimitMiB = 256;
-constexpr int32_t kDefaultHookInterval = 1000;
+constexpr int32_t kDefaultHookInterval = 10000;
 
 // The open paint script: a file descriptor and the lines not yet written.
 struct PaintScriptFile {
