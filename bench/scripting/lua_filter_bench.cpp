@@ -75,9 +75,8 @@ void RunInvert(benchmark::State& state, int32_t hookInterval) {
   const std::string path = ScriptFile();
   double total = 0, reference = 0;
   for (auto _ : state) {
-    const double s = crv::bench::TimeSeconds([&] {
-      CRV_LuaFilterRun(path.c_str(), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    });
+    const double s = crv::bench::TimeSeconds(
+        [&] { CRV_LuaFilterRun(path.c_str(), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0); });
     reference += ReferenceSeconds();
     total += s;
     state.SetIterationTime(s);
@@ -88,7 +87,9 @@ void RunInvert(benchmark::State& state, int32_t hookInterval) {
   CRV_DeleteImage();
 }
 
-void BM_LuaInvertGetSetRgb(benchmark::State& state) { RunInvert(state, crv::scripting::kDefaultHookInterval); }
+void BM_LuaInvertGetSetRgb(benchmark::State& state) {
+  RunInvert(state, crv::scripting::kDefaultHookInterval);
+}
 void BM_LuaInvertGetSetRgbNoHook(benchmark::State& state) { RunInvert(state, 0); }
 
 BENCHMARK(BM_LuaInvertGetSetRgb)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);

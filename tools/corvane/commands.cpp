@@ -38,6 +38,13 @@ constexpr Command kCommands[] = {
      "(default 1024x768) or onto --background. Other commands are reported and skipped.\n"
      "See docs/cli.md for the file format.",
      RunPaint},
+    {"lua", "SCRIPT IN OUT [--slider N=V ...] [--flag N ...] [--seed S]",
+     "run a Lua filter script over an image",
+     "Runs SCRIPT over IN and writes OUT. --slider N=V sets sliderValN (N 1..6) to V,\n"
+     "--flag N sets flagValN, --seed S sets variantVal. When the script records a paint\n"
+     "script, it is kept as OUT.srp and replayed over OUT with the paint command.\n"
+     "See docs/cli.md and the example scripts in docs/.",
+     RunLua},
 };
 
 }  // namespace
