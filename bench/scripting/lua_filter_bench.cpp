@@ -1,7 +1,7 @@
 // A per-pixel invert script over a 2048 x 2048 page through get_rgb/set_rgb,
 // against the same loop calling two do-nothing C functions in a plain state
-// (the interpreter's own call cost, the floor for any host), and the count
-// hook's overhead (the engine's run with and without it).
+// (the interpreter's own call cost, the floor for any host), and the cost of
+// the run's bounds (the engine's run with the watchdog, a count hook, or none).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -87,13 +87,18 @@ void RunInvert(benchmark::State& state, int32_t hookInterval) {
   CRV_DeleteImage();
 }
 
-void BM_LuaInvertGetSetRgb(benchmark::State& state) {
-  RunInvert(state, crv::scripting::kDefaultHookInterval);
-}
-void BM_LuaInvertGetSetRgbNoHook(benchmark::State& state) { RunInvert(state, 0); }
+// The shipped bounds (the watchdog), a permanent count hook every 10000
+// instructions, and no bounds at all: the reference of the bounds' overhead.
+void BM_LuaInvertGetSetRgb(benchmark::State& state) { RunInvert(state, 0); }
+void BM_LuaInvertGetSetRgbCountHook(benchmark::State& state) { RunInvert(state, 10000); }
+void BM_LuaInvertGetSetRgbUnbounded(benchmark::State& state) { RunInvert(state, -1); }
 
 BENCHMARK(BM_LuaInvertGetSetRgb)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LuaInvertGetSetRgbNoHook)
+BENCHMARK(BM_LuaInvertGetSetRgbCountHook)
+    ->Iterations(8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LuaInvertGetSetRgbUnbounded)
     ->Iterations(8)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -49,6 +49,7 @@ bool RunScript(const char* path, const FilterArgs& args, FilterRun& run, std::st
     error = "the interpreter could not be started";
     return false;
   }
+  run.control->Arm(L);
   Registration reg{&args, run.width, run.height};
   bool ok = lua_cpcall(L, RegisterAll, &reg) == 0;
   if (!ok) {
@@ -65,6 +66,7 @@ bool RunScript(const char* path, const FilterArgs& args, FilterRun& run, std::st
     ok = false;
     error = run.control->AbortText();
   }
+  run.control->Disarm();
   lua_close(L);
   return ok;
 }

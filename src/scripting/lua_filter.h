@@ -21,7 +21,8 @@ bool LuaFilterRun(const char* path, const FilterArgs& args);
 // Host settings (values <= 0 restore the defaults).
 void SetTimeBudget(int32_t milliseconds);
 void SetMemoryLimit(int32_t megabytes);
-// Test and benchmark hook: instructions between the hook's polls, 0 for none.
+// Test and benchmark hook: 0 the watchdog (the default), > 0 a permanent count
+// hook polling every that many instructions, < 0 no bounds at all.
 void SetHookInterval(int32_t instructions);
 
 }  // namespace crv::scripting

@@ -13,7 +13,7 @@ using DebugCallback = void (*)(const char* text, void* user);
 
 constexpr int32_t kDefaultTimeBudgetMs = 30000;
 constexpr int32_t kDefaultMemoryLimitMiB = 256;
-constexpr int32_t kDefaultHookInterval = 10000;
+constexpr int32_t kDefaultHookInterval = 0;  // the watchdog (platform/lua/run_control.h)
 
 // The open paint script: a file descriptor and the lines not yet written.
 struct PaintScriptFile {
@@ -35,7 +35,7 @@ struct ScriptingState {
   // Bounds of every run.
   int32_t timeBudgetMs = kDefaultTimeBudgetMs;
   int32_t memoryLimitMiB = kDefaultMemoryLimitMiB;
-  int32_t hookInterval = kDefaultHookInterval;  // test hook: 0 runs without the count hook
+  int32_t hookInterval = kDefaultHookInterval;  // test hook: > 0 a permanent count hook, < 0 none
 
   // Set from any thread: the host's cancel request and Escape key presses.
   std::atomic<bool> cancelRequested{false};

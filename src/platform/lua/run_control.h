@@ -6,8 +6,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 
 #include "platform/lua/lua.h"
 
@@ -31,10 +34,22 @@ struct RunLimits {
 };
 
 constexpr int32_t kMaxCoroutineDepth = 64;
+constexpr int32_t kWatchdog = 0;
+constexpr int32_t kUnbounded = -1;
 
 class RunControl {
  public:
   explicit RunControl(const RunLimits& limits);
+  ~RunControl();
+  RunControl(const RunControl&) = delete;
+  RunControl& operator=(const RunControl&) = delete;
+
+  // Arms the bounds on a new state: the watchdog thread or the count hook.
+  void Arm(lua_State* L);
+  // Stops the watchdog; before the state is closed.
+  void Disarm();
+  // The Lua thread executing now (the watchdog interrupts that one).
+  void SetRunning(lua_State* L);
 
   // True when the run must end (cancelled, out of time, or already aborting).
   bool Poll();
@@ -60,7 +75,16 @@ class RunControl {
 
  private:
   using Clock = std::chrono::steady_clock;
+  const char* CheckLocked();  // the bound that trips now, or null
+  void Watch();
+
   RunLimits limits_;
+  std::mutex mutex_;  // the clock, the escape state and running_
+  std::condition_variable wake_;
+  std::thread watchdog_;
+  bool stop_ = false;
+  lua_State* running_ = nullptr;
+  std::atomic<const char*> tripped_{nullptr};
   Clock::time_point deadline_;
   Clock::time_point pausedAt_;
   Clock::time_point escapeDeadline_{};

@@ -46,7 +46,6 @@ lua_State* NewSandbox(RunControl& control) {
     lua_close(L);
     return nullptr;
   }
-  InstallCountHook(L, control.limits().hookInterval);
   return L;
 }
 

@@ -25,8 +25,9 @@ namespace crv::platform::lua {
 constexpr size_t kMaxScriptBytes = size_t(4) << 20;
 constexpr size_t kMaxLoadstringBytes = size_t(1) << 20;
 
-// A new sandboxed state whose allocator and hook answer to control (which must
-// outlive it), or null when it could not be built.
+// A new sandboxed state whose allocator answers to control (which must
+// outlive it), or null when it could not be built. control.Arm(L) then arms
+// the time and cancel bounds.
 lua_State* NewSandbox(RunControl& control);
 
 // Reads a script file the engine opens itself: a regular file of at most

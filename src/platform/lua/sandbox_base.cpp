@@ -128,6 +128,7 @@ int Resume(lua_State* L, lua_State* co, int narg) {
     lua_pushfstring(L, "cannot resume %s coroutine", status);
     return -1;
   }
+  PollOrRaise(L);
   RunControl* rc = ActiveControl();
   if (rc != nullptr && rc->coroutineDepth >= kMaxCoroutineDepth) {
     rc->Abort("coroutines nested too deeply");
@@ -135,9 +136,15 @@ int Resume(lua_State* L, lua_State* co, int narg) {
   }
   if (!lua_checkstack(co, narg)) return luaL_error(L, "too many arguments to resume");
   lua_xmove(L, co, narg);
-  if (rc != nullptr) rc->coroutineDepth++;
+  if (rc != nullptr) {
+    rc->coroutineDepth++;
+    rc->SetRunning(co);
+  }
   const int result = lua_resume(co, narg);
-  if (rc != nullptr) rc->coroutineDepth--;
+  if (rc != nullptr) {
+    rc->coroutineDepth--;
+    rc->SetRunning(L);
+  }
   ReraiseIfAborting(L);
   if (result == 0 || result == LUA_YIELD) {
     const int nres = lua_gettop(co);
