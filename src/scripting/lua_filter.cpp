@@ -118,10 +118,15 @@ bool LuaFilterRun(const char* path, const FilterArgs& args) {
   auto job = [&] {
     lua::ActiveScope scope(&control);
     gActiveRun = &run;
-    if (hasPath)
-      ok = RunScript(path, args, run, error);
-    else
-      error = "no script file given";
+    try {
+      if (hasPath)
+        ok = RunScript(path, args, run, error);
+      else
+        error = "no script file given";
+    } catch (...) {  // nothing may leave the script thread
+      ok = false;
+      error = "the script could not be run";
+    }
     gActiveRun = nullptr;
     host.Finish();
   };

@@ -229,6 +229,15 @@ TEST_F(LuaFilter, IsEscapeReportsEachPressOnce) {
   EXPECT_EQ(log_.debug, (std::vector<std::string>{"0", "1\t0"}));
 }
 
+TEST_F(LuaFilter, ACallbackCannotStartAnotherRun) {
+  log_.onDebug = [] {
+    CRV_LuaFilterRun("/nonexistent.lua", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  };
+  ASSERT_TRUE(Run("output_debug_string('x') set_rgb(0, 0, 0, 0, 0)"));
+  EXPECT_STREQ(CRV_GetLastError(), "Lua Script Error: a script is already running");
+  EXPECT_EQ(Layer()[0], 0);
+}
+
 TEST_F(LuaFilter, MissingBuffersDoNothing) {
   CRV_IPLFreeDstBuffer32();
   CRV_LuaFilterRun(WriteFile("s.lua", "error('x')").c_str(), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,

@@ -136,6 +136,8 @@ const Case kDenials[] = {
      "local function nest() return coroutine.resume(coroutine.create(nest)) end pcall(nest)",
      "coroutines nested too deeply"},
     {"huge loadstring", "loadstring(string.rep(' ', 2^20 + 1))", "larger than 1 MiB"},
+    {"deep syntax", "assert(loadstring('return ' .. string.rep('(', 100000)))",
+     "too many syntax levels"},
     {"sort comparator",
      "local t = {} for i = 1, 1000 do t[i] = i end"
      " table.sort(t, function(a, b) while true do end end)",
