@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -109,12 +111,21 @@ TEST_F(PaintScript, ValuesColoursAndNumbersFollowTheLayout) {
 }
 
 TEST_F(PaintScript, NumbersIgnoreTheDecimalCommaOfTheLocale) {
-  const char* comma = nullptr;
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"})
-    if (setlocale(LC_NUMERIC, name) != nullptr) comma = name;
-  if (comma == nullptr) GTEST_SKIP() << "no decimal-comma locale installed";
+  // A host that follows the user's locale may have a decimal comma: one is
+  // built privately, so the test does not depend on installed locales.
+  const std::string build = "localedef -i de_DE -f UTF-8 '" + dir_ + "/de_DE.utf8' >/dev/null 2>&1";
+  setenv("LOCPATH", dir_.c_str(), 1);
+  const bool comma = system(build.c_str()) == 0 && setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+  if (!comma) {
+    unsetenv("LOCPATH");
+    GTEST_SKIP() << "no decimal-comma locale";
+  }
+  char probe[16];
+  snprintf(probe, sizeof probe, "%.1f", 0.5);
   const bool ok = Run("paint_open(1) paint_brush_opacity(0.5) paint_close()");
   setlocale(LC_NUMERIC, "C");
+  unsetenv("LOCPATH");
+  EXPECT_STREQ(probe, "0,5");  // the locale really was in force
   ASSERT_TRUE(ok);
   EXPECT_EQ(File(), Header("1") + Lines({"SetBrushOpacity", "0.5", "ScriptEnd"}));
 }
