@@ -56,6 +56,17 @@ TEST_F(PaintScript, AStrokeWritesTheExactLines) {
                            "ScriptEnd"}));
 }
 
+// Every paint_ function once, against a file written from the command table.
+TEST_F(PaintScript, EveryCommandMatchesTheGoldenFile) {
+  const std::string data = CORVANE_TEST_DATA_DIR "/lua/";
+  ASSERT_TRUE(RunFile(data + "every_command.lua"));
+  std::ifstream in(data + "every_command.srp", std::ios::binary);
+  std::stringstream golden;
+  golden << in.rdbuf();
+  ASSERT_FALSE(golden.str().empty());
+  EXPECT_EQ(File(), golden.str());
+}
+
 TEST_F(PaintScript, ValuesColoursAndNumbersFollowTheLayout) {
   ASSERT_TRUE(Run(R"(
     paint_open(7)
