@@ -12,7 +12,7 @@ struct Rgb {
 
 // The read pixel's colour; black off the page.
 Rgb ReadRgb(lua_State* L) {
-  const uint8_t* p = PixelAt(const_cast<uint8_t*>(gActiveRun->read), L);
+  const uint8_t* p = PixelAt(gActiveRun->read, L);
   if (p == nullptr) return {0, 0, 0};
   return {p[0], p[1], p[2]};
 }

@@ -43,7 +43,8 @@ inline double ClampUnit(double v, double lo, double hi) {
 }
 
 // The RGBA32 pixel at the coordinates in arguments 1 and 2, or null off the page.
-inline uint8_t* PixelAt(uint8_t* buffer, lua_State* L) {
+template <class Byte>
+inline Byte* PixelAt(Byte* buffer, lua_State* L) {
   const FilterRun& run = *gActiveRun;
   const int32_t x = Coordinate(lua_tonumber(L, 1));
   const int32_t y = Coordinate(lua_tonumber(L, 2));

@@ -21,7 +21,7 @@ constexpr uint8_t kZeros[4] = {0, 0, 0, 0};
 
 // The read pixel, or zeros off the page.
 inline const uint8_t* Read(lua_State* L) {
-  const uint8_t* p = PixelAt(const_cast<uint8_t*>(gActiveRun->read), L);
+  const uint8_t* p = PixelAt(gActiveRun->read, L);
   return p != nullptr ? p : kZeros;
 }
 

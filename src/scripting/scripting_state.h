@@ -13,7 +13,7 @@ using DebugCallback = void (*)(const char* text, void* user);
 
 constexpr int32_t kDefaultTimeBudgetMs = 30000;
 constexpr int32_t kDefaultMemoryLimitMiB = 256;
-constexpr int32_t kDefaultHookInterval = 0;  // the watchdog (platform/lua/run_control.h)
+constexpr int32_t kDefaultHookInterval = 0;  // platform::lua::kWatchdog
 
 // The open paint script: a file descriptor and the lines not yet written.
 struct PaintScriptFile {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/lua/lua.h"
+#include "scripting/lua_filter.h"
 #include "scripting/lua_fixture.h"
 
 namespace crv_test {
@@ -149,6 +150,14 @@ TEST_F(LuaSandbox, EveryDenialOfServiceEndsAsAScriptError) {
     SCOPED_TRACE(c.name);
     ExpectRefused(WriteFile("s.lua", c.script), c.text);
   }
+}
+
+// Without a watchdog thread the interpreter polls through a permanent count hook.
+TEST_F(LuaSandbox, ThePermanentCountHookBoundsToo) {
+  crv::scripting::SetHookInterval(1000);
+  ExpectRefused(WriteFile("s.lua", "while true do pcall(function() while true do end end) end"),
+                "ran out of time");
+  crv::scripting::SetHookInterval(crv::scripting::kDefaultHookInterval);
 }
 
 TEST_F(LuaSandbox, TheHostCanCancelARun) {

@@ -1,7 +1,8 @@
-// What bounds one script run: a cancel flag, a wall-clock budget and a memory
-// cap, shared by the count hook, the allocator, the bounded pattern matcher and
-// the protected-call wrappers. A run that trips any bound is aborting for good:
-// every later poll raises again, so no pcall can swallow the abort.
+// What bounds one script run: a cancel flag, Escape, a wall-clock budget and a
+// memory cap, shared by the watchdog and the count hook it installs, the
+// allocator, the bounded pattern matcher and the protected-call wrappers. A
+// run that trips any bound is aborting for good: every later poll raises
+// again, so no pcall can swallow the abort.
 #pragma once
 
 #include <atomic>
@@ -16,6 +17,10 @@
 
 namespace crv::platform::lua {
 
+constexpr int32_t kMaxCoroutineDepth = 64;
+constexpr int32_t kWatchdog = 0;
+constexpr int32_t kUnbounded = -1;
+
 // Text sink for print (the host's debug channel).
 using TextSink = void (*)(void* context, const char* text, size_t length);
 
@@ -27,15 +32,16 @@ struct RunLimits {
   // grace time to finish by itself (it may poll the key), then it is cancelled.
   const std::atomic<uint32_t>* escapePresses = nullptr;
   int64_t escapeGraceMillis = 1000;
-  int32_t hookInterval = 1000;  // instructions between polls; 0: no hook
-  uint64_t randomSeed = 0;      // of math.random's per-run generator
+  // How the interpreter is interrupted. kWatchdog: a thread checks the bounds
+  // every few milliseconds and only then installs the count hook, so running
+  // costs nothing per instruction. A positive count: a permanent hook that
+  // polls every that many instructions (8-9 % slower: the interpreter counts
+  // down at every instruction). kUnbounded: nothing (benchmarks only).
+  int32_t hookInterval = 0;
+  uint64_t randomSeed = 0;  // of math.random's per-run generator
   TextSink print = nullptr;
   void* printContext = nullptr;
 };
-
-constexpr int32_t kMaxCoroutineDepth = 64;
-constexpr int32_t kWatchdog = 0;
-constexpr int32_t kUnbounded = -1;
 
 class RunControl {
  public:
