@@ -184,6 +184,11 @@ TEST_F(LuaFilter, ErrorsChangeNothingAndReachTheHostOnce) {
   EXPECT_NE(LastErrorText().find("not a regular file"), std::string::npos);
 }
 
+TEST_F(LuaFilter, AFirstHashLineIsSkippedAndLineNumbersStay) {
+  EXPECT_FALSE(Run("#!/usr/bin/env lua\nset_rgb(0, 0, 1, 1, 1)\nerror('third')"));
+  EXPECT_NE(LastErrorText().find("script.lua:3: third"), std::string::npos) << LastErrorText();
+}
+
 TEST_F(LuaFilter, FlushWritesStayAfterALaterError) {
   EXPECT_FALSE(Run("set_rgb(0, 0, 1, 1, 1) flush() set_rgb(1, 0, 1, 1, 1) error('late')"));
   const std::vector<uint8_t> img = Layer();
