@@ -21,6 +21,7 @@ packages=(
   libhpdf-dev poppler-utils qpdf
   python3-pytest python3-numpy
   chromium libcpp-httplib-dev
+  locales
 )
 
 missing=()
