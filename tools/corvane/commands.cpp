@@ -59,6 +59,15 @@ constexpr Command kCommands[] = {
      RunFilter},
     {"filters", "", "list the catalogue's filter names in call order",
      "Names whose recipe is not built yet are marked '(not available yet)'.", RunFilters},
+
+    // The browser studio.
+    {"studio", "[--port 8080] [--size 1600x1000] [FILE]",
+     "serve a painting page on http://127.0.0.1 (paint in the browser)",
+     "Starts a web server bound to 127.0.0.1 and prints its address; open it in a browser.\n"
+     "The page paints through the engine with the brush presets, layers, undo, filters,\n"
+     "selections, open and save. FILE (any image the engine reads) becomes the page,\n"
+     "otherwise a white page of --size. --port 0 picks a free port. Stop with Ctrl-C.",
+     RunStudio},
 };
 
 }  // namespace
