@@ -138,14 +138,22 @@ void Painter::StrokeTo(double x, double y, double pressure) {
     BeginStroke(x, y, pressure);
     return;
   }
-  // Dabs at a fixed spacing along the path, carried across segments.
-  const double spacing = std::max(1.0, size_ * 0.15);
+  // Dabs every 15 % of the dab's side along the path, carried across
+  // segments; with pressure sizing the side, and so the spacing, follows
+  // the pressure, so that light strokes stay unbroken.
+  auto spacingAt = [this](double p) {
+    const double side = pressureSizing_ ? size_ * std::clamp(p, 0.0, 1.0) : size_;
+    return std::max(1.0, side * 0.15);
+  };
   const double dx = x - lastX_, dy = y - lastY_;
   const double length = std::sqrt(dx * dx + dy * dy);
+  double spacing = spacingAt(lastPressure_);
   double t = spacing - carry_;
   while (t <= length) {
     const double f = t / length;
-    DabAt(lastX_ + dx * f, lastY_ + dy * f, lastPressure_ + (pressure - lastPressure_) * f);
+    const double p = lastPressure_ + (pressure - lastPressure_) * f;
+    DabAt(lastX_ + dx * f, lastY_ + dy * f, p);
+    spacing = spacingAt(p);
     t += spacing;
   }
   carry_ = length - (t - spacing);

@@ -27,6 +27,19 @@ constexpr const char* kWandModes[] = {
     "Hue Range", "HSL Range",     "Alpha Connected", "Alpha Non-connected",
 };
 
+// Catalogue entries the menu leaves out: they need a work-buffer index or a
+// file path the page has no way to give.
+constexpr const char* kUnlistedFilters[] = {
+    "Copy to Buffer",    "Swap with Buffer", "Load from Buffer",
+    "Merge from Buffer", "Lua Filter",       "Adobe Compatible Plug-ins",
+};
+
+bool IsListedFilter(const char* name) {
+  if (CRV_IsFilterAvailable(name) == 0) return false;
+  return std::none_of(std::begin(kUnlistedFilters), std::end(kUnlistedFilters),
+                      [name](const char* n) { return std::string(name) == n; });
+}
+
 bool IsBlendModeName(const std::string& name) {
   for (int32_t m = 0; m <= 54; ++m)
     if (const char* n = CRV_GetMergeModeName(m); n != nullptr && name == n) return true;
@@ -146,7 +159,7 @@ std::string Document::StateJson() {
   j.Close(']');
   j.Key("filters").Open('[');
   for (int32_t i = 0; const char* n = CRV_GetFilterName(i); ++i)
-    if (CRV_IsFilterAvailable(n)) j.String(n);
+    if (IsListedFilter(n)) j.String(n);
   j.Close(']');
   j.Key("wandModes").Open('[');
   for (const char* m : kWandModes) j.String(m);
@@ -326,7 +339,7 @@ bool Document::SetLayerOptions(int32_t slot, bool visible, int32_t opacity,
 
 bool Document::RunFilter(const FilterArgs& args, std::string* error) {
   std::lock_guard<std::mutex> g(lock_);
-  if (CRV_IsFilterAvailable(args.name.c_str()) == 0) {
+  if (!IsListedFilter(args.name.c_str())) {
     *error = "unknown filter";
     return false;
   }

@@ -201,7 +201,13 @@ void Routes(httplib::Server& server, Document& doc) {
                 const bool begin = phase == "begin" || phase == "dab";
                 const bool end = phase == "end" || phase == "dab";
                 Rect changed = doc.Stroke(brush, points, begin, end);
-                const int32_t x0 = std::max(changed.x, view.x), y0 = std::max(changed.y, view.y);
+                int32_t x0 = std::max(changed.x, view.x);
+                const int32_t y0 = std::max(changed.y, view.y);
+                // The render's checkerboard and selection tint count cells from the
+                // tile's first column: tiles start a whole number of 64-pixel cell
+                // pairs from the view's edge, so their cells line up with the view's.
+                const int32_t align = 64 * (scale < 0 ? -scale : 1);
+                x0 = view.x + (x0 - view.x) / align * align;
                 const int32_t x1 = std::min(changed.x + changed.w, view.x + view.w);
                 const int32_t y1 = std::min(changed.y + changed.h, view.y + view.h);
                 SendTile(res, doc, {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)}, scale);
