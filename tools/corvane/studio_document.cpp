@@ -111,6 +111,10 @@ void Document::ResetPage(const Image* image, int32_t width, int32_t height) {
   painter_.SetLayer(current_);
   CRV_EnableMask(1);
   CRV_ClearMask(0, 0, 0);
+  // The paint layer is page-sized: allocating it takes tens of milliseconds
+  // on a large page, so it is made now rather than on the first stroke. It
+  // stays allocated between strokes; empty, it changes no pixel on view.
+  CRV_CreatePaintLayer(100, 100, "Normal");
   ResetHistory();
 }
 

@@ -399,6 +399,14 @@ window.studio = {
   view,
   get state() { return state; },
   setZoomIndex: (i) => setZoom(i),
+  // Shows the page at SCALES[index] with page pixel (x, y) at the top-left.
+  showAt(index, x, y) {
+    view.scaleIndex = index;
+    view.x = x;
+    view.y = y;
+    $('zoom-label').textContent = `${Math.round(zoom() * 1000) / 10}%`;
+    return redraw();
+  },
   openFile,
 };
 window.studio.ready = new Promise((resolve) => {

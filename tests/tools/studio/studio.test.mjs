@@ -172,6 +172,36 @@ test('a mouse stroke changes the pixels along it and nowhere else', async () => 
   assertNear(pixel(afterMouse, 200, 100), [208, 16, 16], 'stroke colour');
 });
 
+test('the view zooms and pans over the rendered page', async () => {
+  const grey = [138, 138, 138];
+  // 50 %: page (200, 100) shows at canvas (100, 50); past the page's half the viewport is bare.
+  await page.evaluate(() => window.studio.showAt(3, 0, 0));
+  let snap = await snapshot(page);
+  assertNear(pixel(snap, 100, 50), [208, 16, 16], 'stroke at 50 %');
+  assert.deepEqual(pixel(snap, 150, 200), [255, 255, 255]);
+  assert.deepEqual(pixel(snap, W / 2 + 10, 10), grey);
+  // 200 % from page (150, 50): page (200, 100) shows at canvas (100, 100).
+  await page.evaluate(() => window.studio.showAt(5, 150, 50));
+  snap = await snapshot(page);
+  assertNear(pixel(snap, 100, 100), [208, 16, 16], 'stroke at 200 %');
+  assert.deepEqual(pixel(snap, 100, 160), [255, 255, 255]);
+  // A pan drag of 100 px to the left at 100 %: page (200, 100) shows at canvas (100, 100).
+  await page.evaluate(() => window.studio.showAt(4, 0, 0));
+  await tool(page, 'pan');
+  const o = await canvasOrigin(page);
+  await page.mouse.move(o.x + 500, o.y + 300);
+  await page.mouse.down();
+  await page.mouse.move(o.x + 400, o.y + 300, { steps: 5 });
+  await page.mouse.up();
+  snap = await snapshot(page);
+  assertNear(pixel(snap, 100, 100), [208, 16, 16], 'stroke after the pan');
+  assertNear(pixel(snap, 200, 150), [208, 16, 16], 'corner after the pan');
+  assert.deepEqual(pixel(snap, 150, 150), [255, 255, 255]);
+  await page.evaluate(() => window.studio.showAt(4, 0, 0));
+  await tool(page, 'paint');
+  assert.equal(countDiff(await snapshot(page), afterMouse), 0);
+});
+
 test('a pen stroke follows the pressure', async () => {
   const before = await snapshot(page);
   // Pressure climbs from 0.1 to 1 along a line at y = 400.
