@@ -104,9 +104,11 @@ function countDiff(a, b) {
 async function setBrush(page, { brush, size, color, opacity = 100 }) {
   await page.selectOption('#brush', String(brush));
   await page.evaluate(([s, c, o]) => {
-    document.getElementById('size').value = s;
-    document.getElementById('color').value = c;
-    document.getElementById('opacity').value = o;
+    for (const [id, v] of [['size', s], ['color', c], ['opacity', o]]) {
+      const el = document.getElementById(id);
+      el.value = v;
+      el.dispatchEvent(new Event('input'));
+    }
   }, [size, color, opacity]);
 }
 
