@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli.h"
 #include "corvane.h"
 #include "studio_json.h"
 
@@ -38,6 +39,32 @@ bool IsListedFilter(const char* name) {
   if (CRV_IsFilterAvailable(name) == 0) return false;
   return std::none_of(std::begin(kUnlistedFilters), std::end(kUnlistedFilters),
                       [name](const char* n) { return std::string(name) == n; });
+}
+
+// Uploads are opened only when their first bytes name a raster format, so
+// the readers never see a script, vector or text format that could make the
+// image library fetch other files.
+struct UploadFormat {
+  const char* signature;
+  size_t length;
+  const char* extension;
+};
+constexpr UploadFormat kUploadFormats[] = {
+    {"\x89PNG\r\n\x1a\n", 8, ".png"},
+    {"\xff\xd8\xff", 3, ".jpg"},
+    {"GIF87a", 6, ".gif"},
+    {"GIF89a", 6, ".gif"},
+    {"BM", 2, ".bmp"},
+    {"II*\0", 4, ".tif"},
+    {"MM\0*", 4, ".tif"},
+    {"8BPS", 4, ".psd"},
+};
+
+const char* UploadExtension(const std::string& bytes) {
+  for (const UploadFormat& f : kUploadFormats)
+    if (bytes.size() >= f.length && bytes.compare(0, f.length, f.signature, f.length) == 0)
+      return f.extension;
+  return nullptr;
 }
 
 bool IsBlendModeName(const std::string& name) {
@@ -222,6 +249,11 @@ std::vector<uint8_t> Document::RenderTile(Rect* area, int32_t scale, int32_t* ou
                                           int32_t* outHeight) {
   std::lock_guard<std::mutex> g(lock_);
   *outWidth = *outHeight = 0;
+  // A tile is at most kMaxTileSide pixels a side on screen: larger requests
+  // keep their top-left corner and lose the rest.
+  const int32_t pageSpan = scale >= 1 ? kMaxTileSide / scale : kMaxTileSide * -scale;
+  area->w = std::min(area->w, pageSpan);
+  area->h = std::min(area->h, pageSpan);
   int32_t ow, oh;
   if (scale >= 1) {
     *area = Clip(*area, session_.width(), session_.height());
@@ -404,7 +436,12 @@ bool Document::Open(const std::string& bytes, std::string* error) {
     *error = "no temporary folder";
     return false;
   }
-  const std::string path = TempPath("upload");
+  const char* extension = UploadExtension(bytes);
+  if (extension == nullptr) {
+    *error = "not a PNG, JPEG, GIF, BMP, TIFF or PSD file";
+    return false;
+  }
+  const std::string path = TempPath("upload") + extension;
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -417,6 +454,9 @@ bool Document::Open(const std::string& bytes, std::string* error) {
   bool ok = false;
   try {
     Image image = session_.Read(path);
+    // Checked before the old page is given up, so a refused file keeps it.
+    if (image.width > kMaxPageSide || image.height > kMaxPageSide)
+      throw Failure("the image is larger than 10000 x 10000");
     ResetPage(&image, image.width, image.height);
     ok = true;
   } catch (const std::exception& e) {

@@ -13,6 +13,8 @@
 
 namespace cli {
 
+constexpr int32_t kMaxTileSide = 4096;  // output pixels of one rendered tile
+
 struct Rect {
   int32_t x = 0, y = 0, w = 0, h = 0;
   bool empty() const { return w <= 0 || h <= 0; }

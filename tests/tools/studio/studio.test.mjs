@@ -323,6 +323,13 @@ test('the server refuses foreign requests, big bodies and bad numbers', async ()
   assert.equal(await status(stroke, { method: 'POST', headers: own, body: 'NaN 5 1' }), 400);
   assert.equal(await status(stroke, { method: 'POST', headers: own, body: '5 5 7' }), 400);
   assert.equal(await status(stroke.replace('size=10', 'size=100000'), { method: 'POST', headers: own, body: '5 5 1' }), 400);
+  // Off the page is no fault: a dab there changes nothing on view.
+  assert.equal(await status(stroke.replace('size=10', 'size=40'), { method: 'POST', headers: own, body: '-500 -500 1' }), 200);
+  // A huge tile comes back cut to the largest tile side.
+  const big = await fetch(`${base}/api/tile?x=0&y=0&w=10000&h=10000&scale=16`);
+  assert.equal(big.status, 200);
+  assert.equal(big.headers.get('X-Tile'), '0 0 256 256 4096 4096');
+  assert.equal(await status('/api/open', { method: 'POST', headers: own, body: 'push graphic-context\nimage over 0,0 0,0 "/etc/hosts"' }), 400);
   assert.equal(await status('/api/layer?op=set&slot=2&visible=1&opacity=50&mode=Bogus', { method: 'POST', headers: own }), 400);
   assert.equal(await status('/api/open', { method: 'POST', headers: own, body: Buffer.alloc(49 << 20) }), 413);
   assert.equal(await status('/api/open', { method: 'POST', headers: own, body: 'not an image' }), 400);
