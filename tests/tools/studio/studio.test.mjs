@@ -26,12 +26,26 @@ function startServer(size) {
       const m = out.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
       if (m) resolve({ url: m[0], port: Number(m[1]), child });
     });
-    child.on('exit', (code) => reject(new Error(`server exited with ${code}`)));
+    child.once('exit', (code) => reject(new Error(`server exited with ${code}`)));
   });
 }
 
-function stopServers() {
-  for (const s of servers) if (s.exitCode === null) s.kill('SIGTERM');
+// Stops every server; each must end cleanly on SIGTERM (under the
+// sanitizers, a leak or fault report makes the exit status non-zero).
+async function stopServers() {
+  let clean = true;
+  for (const s of servers) {
+    const done = s.exitCode !== null || s.signalCode !== null
+      ? Promise.resolve()
+      : new Promise((resolve) => s.once('exit', resolve));
+    s.kill('SIGTERM');
+    await done;
+    if (s.exitCode !== 0) {
+      console.log(`FAIL the server exited with ${s.exitCode ?? s.signalCode}`);
+      clean = false;
+    }
+  }
+  return clean;
 }
 
 const cases = [];
@@ -408,6 +422,6 @@ try {
   console.log(`FAIL ${e.stack || e}`);
 } finally {
   if (browser) await browser.close();
-  stopServers();
+  if (!(await stopServers())) failures++;
 }
 process.exit(failures ? 1 : 0);
