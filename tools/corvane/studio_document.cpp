@@ -238,6 +238,10 @@ Rect Document::Stroke(const BrushSettings& brush, const std::vector<PenPoint>& p
   if (end && inStroke_) {
     painter_.EndStroke();
     inStroke_ = false;
+    // The eraser works without the paint layer; bring it back, so that the
+    // view renders the same with or without an eraser stroke behind it (the
+    // render folds an empty paint layer in at full 16-bit precision).
+    if (painter_.brush().eraser) CRV_CreatePaintLayer(100, 100, "Normal");
     // Committing the paint layer may round its pixels into the layer: show
     // the whole stroke once more.
     changed = strokeBox_;

@@ -244,6 +244,16 @@ test('undo restores the pixels, redo brings the stroke back', async () => {
   assert.equal(countDiff(await snapshot(page), afterMouse), 0);
 });
 
+test('the eraser takes paint away, undo brings it back', async () => {
+  await setBrush(page, { brush: 6, size: 30, color: '#000000' });
+  await mouseStroke(page, [[200, 70], [200, 130]]);
+  const snap = await snapshot(page);
+  assertNear(pixel(snap, 200, 100), [255, 255, 255], 'erased stroke');
+  assertNear(pixel(snap, 120, 100), [208, 16, 16], 'stroke beside the eraser');
+  await click(page, '#undo');
+  assert.equal(countDiff(await snapshot(page), afterMouse), 0);
+});
+
 test('a blend mode on the layer changes the view', async () => {
   await page.selectOption('#layer-mode', 'Difference');
   await page.evaluate(() => window.studio.idle());
