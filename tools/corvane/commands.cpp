@@ -65,8 +65,8 @@ constexpr Command kCommands[] = {
      "serve a painting page on http://127.0.0.1 (paint in the browser)",
      "Starts a web server bound to 127.0.0.1 and prints its address; open it in a browser.\n"
      "The page paints through the engine with the brush presets, layers, undo, filters,\n"
-     "selections, open and save. FILE (any image the engine reads) becomes the page,\n"
-     "otherwise a white page of --size. --port 0 picks a free port. Stop with Ctrl-C.",
+     "selections, open and save. FILE (PNG, JPEG, GIF, BMP, TIFF or PSD) becomes the\n"
+     "page, otherwise a white page of --size. --port 0 picks a free port. Stop with Ctrl-C.",
      RunStudio},
 };
 
