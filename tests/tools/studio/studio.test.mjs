@@ -315,6 +315,27 @@ test('the magic wand selects the region under the click', async () => {
   await tool(page, 'paint');
 });
 
+test('layers hide, stack and reorder', async () => {
+  const slot2 = '#layers li[data-slot="2"] input[type=checkbox]';
+  await page.uncheck(slot2);
+  await page.evaluate(() => window.studio.idle());
+  assert.deepEqual(pixel(await snapshot(page), 200, 100), [255, 255, 255]);
+  await page.check(slot2);
+  await page.evaluate(() => window.studio.idle());
+  assert.equal(countDiff(await snapshot(page), afterMouse), 0);
+  // A new layer on top: its blue crosses the red stroke above it.
+  await click(page, '#layer-add');
+  await setBrush(page, { brush: 0, size: 20, color: '#1010d0' });
+  await mouseStroke(page, [[200, 60], [200, 140]]);
+  assertNear(pixel(await snapshot(page), 200, 100), [16, 16, 208], 'blue on top');
+  await click(page, '#layer-down');
+  assertNear(pixel(await snapshot(page), 200, 100), [208, 16, 16], 'red on top after the move');
+  const names = await page.evaluate(() => window.studio.state.layers.map((l) => l.name));
+  assert.deepEqual(names, ['Background', 'Layer 2', 'Layer 1']);
+  await click(page, '#layer-delete');
+  assert.equal(countDiff(await snapshot(page), afterMouse), 0);
+});
+
 test('a saved PNG reads back in the engine with the same pixels', async () => {
   const bytes = await page.evaluate(async () => {
     const res = await fetch('/api/save.png');
