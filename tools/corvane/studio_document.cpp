@@ -223,16 +223,21 @@ Rect Document::Stroke(const BrushSettings& brush, const std::vector<PenPoint>& p
   // reaches further, up to half the diagonal.
   const double factor = painter_.brush().flatTip ? 0.75 : 0.5;
   const int32_t reach = static_cast<int32_t>(std::ceil(factor * brush.size)) + 2;
+  auto around = [reach](const PenPoint& p) {
+    return Rect{static_cast<int32_t>(std::floor(p.x)) - reach,
+                static_cast<int32_t>(std::floor(p.y)) - reach, 2 * reach + 1, 2 * reach + 1};
+  };
   for (const PenPoint& p : points) {
     if (!inStroke_) {
       painter_.BeginStroke(p.x, p.y, p.pressure);
       inStroke_ = true;
     } else {
+      // The dabs from the last point of the previous batch land in this one.
+      if (changed.empty()) changed = around(lastPoint_);
       painter_.StrokeTo(p.x, p.y, p.pressure);
     }
-    Rect dab{static_cast<int32_t>(std::floor(p.x)) - reach,
-             static_cast<int32_t>(std::floor(p.y)) - reach, 2 * reach + 1, 2 * reach + 1};
-    changed = Union(changed, dab);
+    changed = Union(changed, around(p));
+    lastPoint_ = p;
   }
   strokeBox_ = Union(strokeBox_, changed);
   if (end && inStroke_) {

@@ -109,6 +109,7 @@ class Document {
   bool inStroke_ = false;
   BrushSettings brush_;
   Rect strokeBox_;
+  PenPoint lastPoint_{0, 0, 1};
   std::string tempDir_;
 };
 
