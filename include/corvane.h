@@ -360,6 +360,7 @@ CRV_API void        CRV_ProcessBuffer_HSVAdjust(uint8_t* buffer, int32_t width, 
 CRV_API int32_t     CRV_IPLPhotoPop(int32_t amount, double saturation, int32_t flag);   /* sharpen, hyper contrast and saturation on the current layer; 1 when written */
 CRV_API void        CRV_PhotoshopPluginScan(int32_t folder);                              /* lists host plug-ins (none on this system) */
 CRV_API const char* CRV_PhotoshopPluginNextName(void);                                    /* next listed plug-in, "" when none is left */
+CRV_API void        CRV_BlurMoreBufferRGB24(uint8_t* buffer, int32_t width, int32_t height, int32_t size, int32_t amount); /* in place: box mean of size / 5 mixed in by amount percent */
 
 /* ---- Image files and the import buffer ---------------------------------- */
 CRV_API uint8_t     CRV_ReadFromFile(const char* fileName);                               /* 1 = read into NewRGBA (metafiles at the page size) */
