@@ -91,6 +91,21 @@ void Midpoint(const cv::Mat& in, cv::Mat& out, int32_t radius) {
   for (size_t i = 0; i < n; ++i) out.data[i] = uint8_t((hi.data[i] + lo.data[i] + 1) / 2);
 }
 
+// OpenCV's large median runs on one thread: bands of rows on the pool, each
+// with radius rows of context above and below (the edge rows of the image
+// repeat as OpenCV's own border does).
+void Median(const cv::Mat& in, cv::Mat& out, int32_t radius) {
+  const int32_t k = 2 * radius + 1;
+  cv::setNumThreads(1);
+  core::ParallelRows(in.rows, std::max(16, 4 * radius), [&](int32_t y0, int32_t y1) {
+    const int32_t a = std::max(0, y0 - radius), b = std::min(in.rows, y1 + radius);
+    cv::Mat band;
+    cv::medianBlur(in.rowRange(a, b), band, k);
+    band.rowRange(y0 - a, y1 - a).copyTo(out.rowRange(y0, y1));
+  });
+  detail::MatchThreads();
+}
+
 }  // namespace
 
 bool Rank(ConstImage src, Image dst, RankFilter filter, int32_t radius, uint32_t mask) {
@@ -118,7 +133,7 @@ bool Rank(ConstImage src, Image dst, RankFilter filter, int32_t radius, uint32_t
       case RankFilter::kMidpoint:
         return Midpoint(in, out, radius);
       case RankFilter::kMedian:
-        return cv::medianBlur(in, out, k);
+        return Median(in, out, radius);
     }
   });
   return true;
