@@ -155,6 +155,24 @@ TEST_F(NeighbourhoodNames, GlowsPaintAboutTheShape) {
   EXPECT_EQ(LayerAt(12, 8), (std::array<int, 4>{90, 90, 90, 255}));
 }
 
+// The square's shadow lands at (+4, +3) (20 % of the page right and down),
+// black, under an unchanged copy of the square.
+TEST_F(NeighbourhoodNames, DropShadowLiesUnderTheLayer) {
+  Bytes page(size_t(W) * H * 4, 0);
+  for (int32_t y = 4; y < 12; ++y)
+    for (int32_t x = 8; x < 16; ++x) {
+      uint8_t* p = &page[(size_t(y) * W + x) * 4];
+      p[0] = p[1] = p[2] = 90, p[3] = 255;
+    }
+  SetLayer(page);
+  Run("Drop Shadow", With({600, 600, 0, 1000}));
+  const std::array<int, 4> shadow = LayerAt(18, 13);
+  EXPECT_EQ(shadow[0], 0);
+  EXPECT_GT(shadow[3], 200);
+  EXPECT_EQ(LayerAt(10, 6), (std::array<int, 4>{90, 90, 90, 255}));
+  EXPECT_EQ(LayerAt(3, 2)[3], 0);
+}
+
 TEST_F(NeighbourhoodNames, BlurMoreBufferIsTheMixedBoxMean) {
   const int32_t w = 7, h = 5;
   Bytes rgb(size_t(w) * h * 3);
