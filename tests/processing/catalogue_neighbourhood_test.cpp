@@ -30,10 +30,51 @@ class NeighbourhoodNames : public crv::test::CataloguePage {
   }
   Bytes Run(const char* name, const CallArgs& a) {
     CRV_IPLAllocSrcBuffer32();
+    CRV_SetLastError("");
     EXPECT_EQ(RunFilter(name, a), 1) << name;
+    EXPECT_STREQ(CRV_GetLastError(), "") << name;
     return Layer();
   }
 };
+
+constexpr const char* kNames[] = {"Blur",
+                                  "Blur More",
+                                  "Gaussian Blur",
+                                  "Motion Blur",
+                                  "Motion Blur 2",
+                                  "Radial Blur",
+                                  "Radial Blur 2",
+                                  "Zoom Blur",
+                                  "Zoom Blur 2",
+                                  "Surface Blur",
+                                  "Noise Reduction 2",
+                                  "Contrast Mask",
+                                  "Photo Detailer",
+                                  "Tone Mapping",
+                                  "Enhance Detail",
+                                  "HDRI",
+                                  "Despeckle",
+                                  "Dust and Scratches",
+                                  "Arithmetic Mean",
+                                  "Geometric Mean",
+                                  "Harmonic Mean",
+                                  "Maximum2",
+                                  "Minimum2",
+                                  "Midpoint",
+                                  "Median",
+                                  "Maximum",
+                                  "Minimum",
+                                  "Sharpen More",
+                                  "Unsharp Mask",
+                                  "Adaptive Unsharp Mask",
+                                  "Radiant",
+                                  "Radiant 2",
+                                  "Feather",
+                                  "Drop Shadow",
+                                  "Glow Inner",
+                                  "Glow Outer",
+                                  "Edge2",
+                                  "Gausy"};
 
 CallArgs With(std::array<int32_t, 6> s, int32_t f1 = 0) {
   CallArgs a;
@@ -198,48 +239,10 @@ TEST_F(NeighbourhoodNames, BlurMoreBufferIsTheMixedBoxMean) {
 TEST_F(NeighbourhoodNames, ResultsDoNotDependOnTheThreadCount) {
   MakePage(180, 130, 12);
   const Bytes page = Layer();
-  const char* const names[] = {"Blur",
-                               "Blur More",
-                               "Gaussian Blur",
-                               "Motion Blur",
-                               "Motion Blur 2",
-                               "Radial Blur",
-                               "Radial Blur 2",
-                               "Zoom Blur",
-                               "Zoom Blur 2",
-                               "Surface Blur",
-                               "Noise Reduction 2",
-                               "Contrast Mask",
-                               "Photo Detailer",
-                               "Tone Mapping",
-                               "Enhance Detail",
-                               "HDRI",
-                               "Despeckle",
-                               "Dust and Scratches",
-                               "Arithmetic Mean",
-                               "Geometric Mean",
-                               "Harmonic Mean",
-                               "Maximum2",
-                               "Minimum2",
-                               "Midpoint",
-                               "Median",
-                               "Maximum",
-                               "Minimum",
-                               "Sharpen More",
-                               "Unsharp Mask",
-                               "Adaptive Unsharp Mask",
-                               "Radiant",
-                               "Radiant 2",
-                               "Feather",
-                               "Drop Shadow",
-                               "Glow Inner",
-                               "Glow Outer",
-                               "Edge2",
-                               "Gausy"};
   CallArgs a = With({520, 610, 330, 470, 800, 250}, 1);
   a.option = 2;
   a.r = 30, a.g = 200, a.b = 90;
-  for (const char* name : names) {
+  for (const char* name : kNames) {
     SetLayer(page);
     CRV_SetThreadCount(1);
     const Bytes one = Run(name, a);
@@ -248,6 +251,21 @@ TEST_F(NeighbourhoodNames, ResultsDoNotDependOnTheThreadCount) {
     EXPECT_EQ(Run(name, a), one) << name;
   }
   CRV_SetThreadCount(0);
+}
+
+// Host values far outside the dialog's range reach no assert and no
+// unbounded work: every name still returns 1.
+TEST_F(NeighbourhoodNames, ExtremeSlidersAreSafe) {
+  for (const int32_t v : {-100000, 100000})
+    for (const int32_t flag : {0, 1})
+      for (const char* name : kNames) {
+        CallArgs a = With({v, v, v, v, v, v}, flag);
+        a.option = v;
+        SetLayer(crv::test::SeededImage(W, H, 2));
+        CRV_SetLastError("");
+        EXPECT_EQ(RunFilter(name, a), 1) << name << " " << v;
+        EXPECT_STREQ(CRV_GetLastError(), "") << name << " " << v << " " << flag;
+      }
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ void RadialBlur(const FilterCall& call) {
 // p2 * 0.01 sets the taps.
 void RadialBlur2(const FilterCall& call) {
   Streaks({.kind = pf::Streak::kSpin,
-           .length = call.p1() / 360 * 360,
+           .length = call.p1(),  // p1 / 360 of a turn
            .samples = 1 + Trunc(call.p2() * 0.01 * kRadialTaps),
            .centreX = double(Trunc(call.p3() * 0.01 * PageW())),
            .centreY = double(Trunc(call.p4() * 0.01 * PageH()))});
