@@ -77,6 +77,43 @@ struct Streaks {
   }
 };
 
+// The line streak is the same for every pixel: where all its taps and their
+// right and lower neighbours fall inside the image, each tap is a fixed byte
+// offset with fixed bilinear weights.
+struct LineTaps {
+  struct Tap {
+    int64_t offset;
+    float w00, w01, w10, w11;
+  };
+  std::vector<Tap> taps;
+  int32_t minX = 0, maxX = 0, minY = 0, maxY = 0;
+  int64_t right = 0, down = 0;
+
+  LineTaps(const Streaks& s, int32_t width, int32_t c) : right(c), down(int64_t(width) * c) {
+    if (s.a.kind != Streak::kLine) return;
+    for (size_t i = 0; i < s.u.size(); ++i) {
+      const double fx0 = std::floor(s.u[i]), fy0 = std::floor(s.v[i]);
+      const float fx = float(s.u[i] - fx0), fy = float(s.v[i] - fy0);
+      const int32_t ix = int32_t(fx0), iy = int32_t(fy0);
+      minX = std::min(minX, ix), maxX = std::max(maxX, ix + 1);
+      minY = std::min(minY, iy), maxY = std::max(maxY, iy + 1);
+      taps.push_back({(int64_t(iy) * width + ix) * c, (1 - fx) * (1 - fy), fx * (1 - fy),
+                      (1 - fx) * fy, fx * fy});
+    }
+  }
+  bool Inside(int32_t x, int32_t y, int32_t w, int32_t h) const {
+    return x + minX >= 0 && x + maxX < w && y + minY >= 0 && y + maxY < h;
+  }
+  void Add(const uint8_t* p, int32_t c, float* acc) const {
+    for (const Tap& t : taps) {
+      const uint8_t* a = p + t.offset;
+      for (int32_t k = 0; k < c; ++k)
+        acc[k] +=
+            t.w00 * a[k] + t.w01 * a[k + right] + t.w10 * a[k + down] + t.w11 * a[k + down + right];
+    }
+  }
+};
+
 }  // namespace
 
 bool DirectionalBlur(ConstImage src, Image dst, const StreakArgs& args, uint32_t mask) {
@@ -92,12 +129,16 @@ bool DirectionalBlur(ConstImage src, Image dst, const StreakArgs& args, uint32_t
   const Sampler sampler{src.data, src.width, src.height, src.channels};
   const int32_t c = src.channels;
   const float inv = 1.0f / float(n);
+  const LineTaps line(streaks, src.width, c);
   core::ParallelRows(src.height, 8, [&](int32_t y0, int32_t y1) {
     float acc[4];
     for (int32_t y = y0; y < y1; ++y)
       for (int32_t x = 0; x < src.width; ++x) {
         std::fill_n(acc, 4, 0.0f);
-        streaks.Taps(x, y, [&](double sx, double sy) { sampler.Add(sx, sy, acc); });
+        if (args.kind == Streak::kLine && line.Inside(x, y, src.width, src.height))
+          line.Add(src.data + (int64_t(y) * src.width + x) * c, c, acc);
+        else
+          streaks.Taps(x, y, [&](double sx, double sy) { sampler.Add(sx, sy, acc); });
         uint8_t* o = dst.data + (int64_t(y) * src.width + x) * c;
         for (int32_t k = 0; k < c; ++k) o[k] = uint8_t(std::min(255.0f, acc[k] * inv + 0.5f));
       }
