@@ -128,6 +128,9 @@ void BM_NeighbourhoodOperation(benchmark::State& state) {
   SetThreads();
   const std::vector<uint8_t> src = Noise(c.channels);
   std::vector<uint8_t> dst(src.size()), ref(src.size());
+  // Both once untimed: pages touched and OpenCV's threads started.
+  c.ours(src.data(), dst.data());
+  c.bare(src.data(), ref.data());
   double ours = 0, bare = 0;
   for (auto _ : state) {
     const double t = crv::bench::TimeSeconds([&] { c.ours(src.data(), dst.data()); });

@@ -196,6 +196,17 @@ TEST_F(NeighbourhoodNames, GlowsPaintAboutTheShape) {
   EXPECT_EQ(LayerAt(12, 8), (std::array<int, 4>{90, 90, 90, 255}));
 }
 
+// With f1 the sigma follows the page: slider 1000 on a 2000-pixel-wide page
+// is sigma 100, on premultiplied pixels.
+TEST_F(NeighbourhoodNames, GaussianBlurScalesWithThePage) {
+  MakePage(2000, 6, 4);
+  Bytes want = Layer(), pre = want;
+  CRV_AdjustRGBA32PreFilter(pre.data(), W, H);
+  ASSERT_TRUE(pf::GaussianBlur({pre.data(), W, H, 4}, {want.data(), W, H, 4}, 100.0, 15));
+  CRV_AdjustRGBA32PostFilter(want.data(), W, H);
+  EXPECT_EQ(Run("Gaussian Blur", With({1000}, 1)), want);
+}
+
 // The square's shadow lands at (+4, +3) (20 % of the page right and down),
 // black, under an unchanged copy of the square.
 TEST_F(NeighbourhoodNames, DropShadowLiesUnderTheLayer) {

@@ -44,6 +44,12 @@ bool PremultipliedRank(pf::RankFilter filter, int32_t radius) {
 
 int32_t MeanRadius(const FilterCall& call) { return Trunc(call.p1() * 0.2); }
 
+// With f1 the sigma follows the page: p1 percent of 5 % of its longer side.
+double GaussianSigma(const FilterCall& call) {
+  return call.f[0] == 0 ? call.p1() * 0.4 + 0.6
+                        : call.p1() * 0.01 * std::max(PageW(), PageH()) * 0.05;
+}
+
 }  // namespace
 
 void Blur(const FilterCall& call) {
@@ -58,11 +64,6 @@ void BlurMore(const FilterCall& call) {
     return pf::BlurMore(Page(const_cast<uint8_t*>(s)), Page(d), Trunc(call.p1() * 0.2),
                         call.p2() * 0.01, pf::kAllChannels);
   });
-}
-
-double GaussianSigma(const FilterCall& call) {
-  return call.f[0] == 0 ? call.p1() * 0.4 + 0.6
-                        : call.p1() * 0.01 * std::max(PageW(), PageH()) * 0.05;
 }
 
 void GaussianBlur(const FilterCall& call) {
