@@ -49,7 +49,7 @@ constexpr ValueSlot kRotateSlots[] = {
 };
 
 constexpr ValueSlot kMorphologySlots[] = {
-    {3, 1, 1, 256},  // radius in pixels
+    {3, 1, 1, 64},  // radius in pixels
 };
 
 template <size_t N>
