@@ -10,6 +10,7 @@
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -84,13 +85,26 @@ class Xvfb {
       xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
       const bool up = xcb_connection_has_error(c) == 0;
       xcb_disconnect(c);
-      if (up) {
+      if (up && OwnsLock(number)) {
         name_ = display;
         return;
       }
+      if (up) break;  // another server holds this number
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     Stop();
+  }
+
+  // The server writes its pid into the display's lock file: a connection that
+  // went through to another test's server does not count.
+  bool OwnsLock(int number) const {
+    const std::string path = "/tmp/.X" + std::to_string(number) + "-lock";
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (f == nullptr) return false;
+    long pid = 0;
+    const bool read = std::fscanf(f, "%ld", &pid) == 1;
+    std::fclose(f);
+    return read && pid == long(pid_);
   }
 
   void Stop() {
