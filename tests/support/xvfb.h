@@ -63,8 +63,10 @@ class Xvfb {
  private:
   void Start(int number) {
     const std::string display = ":" + std::to_string(number);
-    const char* argv[] = {"Xvfb",       display.c_str(), "-screen", "0",
-                          "640x480x24", "-nolisten",     "tcp",     nullptr};
+    // -noreset: the server would otherwise reset (and refuse clients for a
+    // moment) each time its last client leaves, as the readiness probe does.
+    const char* argv[] = {"Xvfb",      display.c_str(), "-screen",  "0",    "640x480x24",
+                          "-nolisten", "tcp",           "-noreset", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
