@@ -62,13 +62,10 @@ PaintFold MakePaintFold(const CompositeList& list) {
 void RenderRows(const CompositeSetup& setup, const FinishSetup& finish, const OutputMap& map,
                 int32_t g0, int32_t g1, uint8_t* dst, int64_t dstStride) {
   const int32_t n = int32_t(map.srcCol.size());
-  std::vector<Accumulator> acc(static_cast<size_t>(n));
   std::vector<Pixel16> px(static_cast<size_t>(n));
   for (int32_t g = g0; g < g1; ++g) {
     const int32_t pageRow = map.srcRow[size_t(g)];
-    std::fill(acc.begin(), acc.end(), kEmptyAccumulator);
-    CompositeRow(setup, pageRow, map.srcCol.data(), n, acc.data());
-    for (int32_t i = 0; i < n; ++i) px[size_t(i)] = Resolve(acc[size_t(i)]);
+    CompositeRow(setup, pageRow, map.srcCol.data(), n, px.data());
     ApplyTracing(finish, pageRow, map.srcCol.data(), n, px.data());
 
     const int32_t r0 = g * map.rowRepeat;
