@@ -260,6 +260,18 @@ constexpr std::array<EntryRows, 32> MakeEntryRows() {
 }
 constexpr std::array<EntryRows, 32> kEntryRows = MakeEntryRows();
 
+// The first entry meets only empty accumulators, so every pixel it shows is
+// taken as it is (the empty case of Accumulate), the background's alpha
+// forced to full before the opacity. For entries without stroke, layer mask,
+// alpha transform or a blend that clears an empty destination.
+void BottomRow(const EntryView& e, const CompositeSetup&, const int32_t* cols, int32_t n, Tile& t) {
+  for (int32_t i = 0; i < n; ++i) {
+    const uint16_t* p = e.row + int64_t(cols[i]) * 4;
+    const uint32_t a = e.forceOpaque ? kFullAlpha : p[3];
+    if (a != 0) t.TakeExact(i, p[0], p[1], p[2], compositing::ApplyOpacity(a, e.opacity));
+  }
+}
+
 }  // namespace
 
 void SetOnePixelCompositeForTesting(bool onePixel) { onePixelForTesting = onePixel; }
@@ -282,8 +294,13 @@ void CompositeRow(const CompositeSetup& setup, int32_t pageRow, const int32_t* c
     e.forceOpaque = k == 0 && list.bottomOpaque;
     const bool plain = e.maskRow == nullptr && e.paintRow == nullptr && !e.forceOpaque &&
                        e.mode < core::kFirstAlphaMode;
-    const EntryRows& fns = kEntryRows[size_t(BlendModeOf(entry.mergeMode))];
+    const int32_t blend = BlendModeOf(entry.mergeMode);
+    const EntryRows& fns = kEntryRows[size_t(blend)];
     rows[k] = plain ? fns.plain : fns.general;
+    const bool bottom = k == 0 && e.maskRow == nullptr && e.paintRow == nullptr &&
+                        e.mode < core::kFirstAlphaMode &&
+                        !compositing::ClearsEmptyDestination(blend);
+    if (bottom && !onePixelForTesting) rows[k] = &BottomRow;
   }
   Tile tile;
   for (int32_t t0 = 0; t0 < n; t0 += kTileColumns) {
