@@ -32,18 +32,25 @@ void ApplyTracing(const FinishSetup& f, int32_t row, const int32_t* cols, int32_
 }
 
 void FinishRow(const FinishSetup& f, const Pixel16* px, const int32_t* cols, int32_t outCols,
-               int32_t repeat, int32_t pageRow, int32_t maskRow, uint8_t* out) {
+               int32_t repeat, int32_t firstCol, int32_t pageRow, int32_t maskRow, uint8_t* out) {
   const uint16_t* maskLine = f.mask != nullptr ? f.mask + int64_t(maskRow) * f.maskStride : nullptr;
   for (int32_t c = 0; c < outCols; ++c) {
     const int32_t s = repeat == 1 ? c : c / repeat;
+    uint8_t* o = out + int64_t(c) * 3;
+    // Opaque pixels outside the overlay show their high bytes.
+    if (px[s].a >= 65535u && maskLine == nullptr) {
+      o[0] = uint8_t(px[s].b >> 8);
+      o[1] = uint8_t(px[s].g >> 8);
+      o[2] = uint8_t(px[s].r >> 8);
+      continue;
+    }
     uint32_t x[3] = {px[s].r, px[s].g, px[s].b};
     const uint32_t a = px[s].a;
-    const bool odd = OddCell(c, pageRow);
+    const bool odd = OddCell(firstCol + c, pageRow);
     if (a < 65535u) {
       const uint32_t tone = odd ? f.tone1 : f.tone2;
       for (uint32_t& v : x) v = OverChecker(v, a, tone);
     }
-    uint8_t* o = out + int64_t(c) * 3;
     uint32_t m = maskLine != nullptr ? maskLine[cols[s]] : 65535u;
     if (m < 65535u) {
       // Half strength unless full: m := (m >> 1) + 32767.

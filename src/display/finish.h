@@ -21,10 +21,11 @@ struct FinishSetup {
 // Tracing: each colour channel := (trace + colour) >> 1 at page pixel (col, row).
 void ApplyTracing(const FinishSetup& f, int32_t row, const int32_t* cols, int32_t n, Pixel16* px);
 
-// Writes one output row: output column c shows composited pixel c / repeat,
-// page column cols[c / repeat]; pageRow is the page row shown (checker cells),
-// maskRow the mask row of this output row.
+// Writes output columns firstCol .. firstCol + outCols - 1 of one row from
+// out[0]: column firstCol + c shows composited pixel c / repeat, page column
+// cols[c / repeat]; pageRow is the page row shown (checker cells), maskRow
+// the mask row of this output row.
 void FinishRow(const FinishSetup& f, const Pixel16* px, const int32_t* cols, int32_t outCols,
-               int32_t repeat, int32_t pageRow, int32_t maskRow, uint8_t* out);
+               int32_t repeat, int32_t firstCol, int32_t pageRow, int32_t maskRow, uint8_t* out);
 
 }  // namespace crv::display
