@@ -124,38 +124,65 @@ constexpr bool kPairMode =
   return {_mm_unpacklo_epi32(lo, hi), _mm_unpackhi_epi32(lo, hi)};
 }
 
-// Accumulate on the floating accumulators i and i + 1 at once, each lane
-// the one-pixel path's IEEE operations in the same order. kOpaque: both
+// The composites i and i + 1 as floating planes: colour fractions and alpha.
+struct Composites {
+  compositing::kernels::V2 colour[3] = {0.0, 0.0, 0.0};
+  compositing::kernels::V2 alpha = 0.0;
+};
+
+// Composites i and i + 1, both non-empty, switched to floating mode. Two
+// exact ones convert in registers: c / 65280 without a division (the same
+// bits as the table), alpha from the table.
+[[gnu::always_inline]] inline Composites LoadComposites(Tile& t, int32_t i) {
+  namespace pr = compositing::pair;
+  Composites d;
+  if (t.isExact[i] && t.isExact[i + 1]) {
+    const pr::Planes p = pr::Split(&t.exact[i][0]);
+    d.colour[0] = compositing::OpaqueColourUnit(pr::Low(p.c01));
+    d.colour[1] = compositing::OpaqueColourUnit(pr::High(p.c01));
+    d.colour[2] = compositing::OpaqueColourUnit(pr::Low(p.c23));
+    d.alpha = pr::Alphas(t.exact[i][3], t.exact[i + 1][3]);
+    t.isExact[i] = t.isExact[i + 1] = false;
+    return d;
+  }
+  t.ToFloating(i), t.ToFloating(i + 1);
+  for (int c = 0; c < 3; ++c) d.colour[c] = _mm_load_pd(&t.colour[c][i]);
+  d.alpha = _mm_load_pd(&t.alpha[i]);
+  return d;
+}
+
+// Accumulate on the floating composites i and i + 1 at once, each lane the
+// one-pixel path's IEEE operations in the same order. kOpaque: both
 // composites have alpha 1, so na is exactly 1 (1 + sa * 0), D = colour * 1
 // is the colour, and the "over" formulas drop their zero rest term as the
 // region merge's pair does.
 template <int32_t kMode, bool kOpaque>
 [[gnu::always_inline]] inline void AccumulatePair(Tile& t, int32_t i,
                                                   const compositing::pair::Planes& src, uint32_t a0,
-                                                  uint32_t a1) {
+                                                  uint32_t a1, const Composites& dst) {
   namespace kn = compositing::kernels;
   namespace pr = compositing::pair;
   using K = typename compositing::KernelOf<kMode>::type;
   using pr::V2;
   const V2 sa = pr::Alphas(a0, a1);
-  const V2 da = kOpaque ? V2(1.0) : V2(_mm_load_pd(&t.alpha[i]));
+  const V2 da = kOpaque ? V2(1.0) : dst.alpha;
   const pr::Premultiplied S = pr::Premultiply(src, sa);
-  V2 D[3] = {0.0, 0.0, 0.0}, R[3] = {0.0, 0.0, 0.0};
+  V2 R[3] = {0.0, 0.0, 0.0};
   CRV_EACH_CHANNEL
   for (int c = 0; c < 3; ++c) {
-    const V2 colour = _mm_load_pd(&t.colour[c][i]);
-    D[c] = kOpaque ? colour : colour * da;
+    const V2 D = kOpaque ? dst.colour[c] : dst.colour[c] * da;
     if constexpr (kOpaque && kn::kOverRest<K>)
-      R[c] = kn::PlusRestOverOpaque(K::Core(S.c[c], D[c], sa, da), D[c], sa);
+      R[c] = kn::PlusRestOverOpaque(K::Core(S.c[c], D, sa, da), D, sa);
     else
-      R[c] = K::Channel(S.c[c], D[c], sa, da);
+      R[c] = K::Channel(S.c[c], D, sa, da);
   }
+  V2 na = 1.0;
   if constexpr (!kOpaque) {
-    const V2 na = pr::Unit(da + sa * (1.0 - da));
-    _mm_store_pd(&t.alpha[i], na.v);
+    na = pr::Unit(da + sa * (1.0 - da));
     if (_mm_movemask_pd(_mm_cmpneq_pd(na.v, _mm_set1_pd(1.0))) != 0)
       R[0] = R[0] / na, R[1] = R[1] / na, R[2] = R[2] / na;
   }
+  _mm_store_pd(&t.alpha[i], na.v);
   CRV_EACH_CHANNEL
   for (int c = 0; c < 3; ++c) _mm_store_pd(&t.colour[c][i], pr::Unit(R[c]).v);
 }
@@ -215,12 +242,12 @@ void EntryRow(const EntryView& e, const CompositeSetup& setup, const int32_t* co
         onePixel(i), onePixel(i + 1);
         continue;
       }
-      t.ToFloating(i), t.ToFloating(i + 1);
+      const Composites dst = LoadComposites(t, i);
       const compositing::pair::Planes src = SplitTwo(p0, p1);
-      if (t.alpha[i] == 1.0 && t.alpha[i + 1] == 1.0)
-        AccumulatePair<kMode, true>(t, i, src, a0, a1);
+      if (_mm_movemask_pd(_mm_cmpeq_pd(dst.alpha.v, _mm_set1_pd(1.0))) == 3)
+        AccumulatePair<kMode, true>(t, i, src, a0, a1, dst);
       else
-        AccumulatePair<kMode, false>(t, i, src, a0, a1);
+        AccumulatePair<kMode, false>(t, i, src, a0, a1, dst);
     }
   }
 #endif
