@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "compositing/blend_kernels.h"
 #include "compositing/fixed_point.h"
@@ -130,25 +131,28 @@ struct Composites {
   compositing::kernels::V2 alpha = 0.0;
 };
 
-// Composites i and i + 1, both non-empty, switched to floating mode. Two
-// exact ones convert in registers: c / 65280 without a division (the same
-// bits as the table), alpha from the table.
-[[gnu::always_inline]] inline Composites LoadComposites(Tile& t, int32_t i) {
+// Composites i and i + 1 in floating mode when both are non-empty and in
+// the same mode (false otherwise, with nothing changed). Two exact ones
+// convert in registers: c / 65280 without a division (the same bits as the
+// table), alpha from the table.
+[[gnu::always_inline]] inline bool LoadComposites(Tile& t, int32_t i, Composites& d) {
   namespace pr = compositing::pair;
-  Composites d;
-  if (t.isExact[i] && t.isExact[i + 1]) {
-    const pr::Planes p = pr::Split(&t.exact[i][0]);
-    d.colour[0] = compositing::OpaqueColourUnit(pr::Low(p.c01));
-    d.colour[1] = compositing::OpaqueColourUnit(pr::High(p.c01));
-    d.colour[2] = compositing::OpaqueColourUnit(pr::Low(p.c23));
-    d.alpha = pr::Alphas(t.exact[i][3], t.exact[i + 1][3]);
-    t.isExact[i] = t.isExact[i + 1] = false;
-    return d;
+  uint16_t modes;
+  std::memcpy(&modes, &t.isExact[i], sizeof modes);
+  if (modes == 0) {
+    d.alpha = _mm_load_pd(&t.alpha[i]);
+    if (_mm_movemask_pd(_mm_cmpeq_pd(d.alpha.v, _mm_setzero_pd())) != 0) return false;
+    for (int c = 0; c < 3; ++c) d.colour[c] = _mm_load_pd(&t.colour[c][i]);
+    return true;
   }
-  t.ToFloating(i), t.ToFloating(i + 1);
-  for (int c = 0; c < 3; ++c) d.colour[c] = _mm_load_pd(&t.colour[c][i]);
-  d.alpha = _mm_load_pd(&t.alpha[i]);
-  return d;
+  if (modes != 0x0101 || t.exact[i][3] == 0 || t.exact[i + 1][3] == 0) return false;
+  const pr::Planes p = pr::Split(&t.exact[i][0]);
+  d.colour[0] = compositing::OpaqueColourUnit(pr::Low(p.c01));
+  d.colour[1] = compositing::OpaqueColourUnit(pr::High(p.c01));
+  d.colour[2] = compositing::OpaqueColourUnit(pr::Low(p.c23));
+  d.alpha = pr::Alphas(t.exact[i][3], t.exact[i + 1][3]);
+  t.isExact[i] = t.isExact[i + 1] = false;
+  return true;
 }
 
 // Accumulate on the floating composites i and i + 1 at once, each lane the
@@ -238,11 +242,11 @@ void EntryRow(const EntryView& e, const CompositeSetup& setup, const int32_t* co
       const uint32_t a0 = compositing::ApplyOpacity(p0[3], e.opacity);
       const uint32_t a1 = compositing::ApplyOpacity(p1[3], e.opacity);
       const bool shortcut = kMode == core::MERGE_NORMAL && (a0 >= kOpaqueFrom || a1 >= kOpaqueFrom);
-      if (p0[3] == 0 || p1[3] == 0 || shortcut || t.Empty(i) || t.Empty(i + 1)) {
+      Composites dst;
+      if (p0[3] == 0 || p1[3] == 0 || shortcut || !LoadComposites(t, i, dst)) {
         onePixel(i), onePixel(i + 1);
         continue;
       }
-      const Composites dst = LoadComposites(t, i);
       const compositing::pair::Planes src = SplitTwo(p0, p1);
       if (_mm_movemask_pd(_mm_cmpeq_pd(dst.alpha.v, _mm_set1_pd(1.0))) == 3)
         AccumulatePair<kMode, true>(t, i, src, a0, a1, dst);
@@ -255,17 +259,36 @@ void EntryRow(const EntryView& e, const CompositeSetup& setup, const int32_t* co
 }
 
 // Floating values are truncated, colour * 65280 and alpha * 65535.
+Pixel16 ResolveOne(const Tile& t, int32_t i) {
+  if (t.isExact[i]) return {t.exact[i][0], t.exact[i][1], t.exact[i][2], t.exact[i][3]};
+  return {uint32_t(t.colour[0][i] * double(kFullColour)),
+          uint32_t(t.colour[1][i] * double(kFullColour)),
+          uint32_t(t.colour[2][i] * double(kFullColour)),
+          uint32_t(t.alpha[i] * double(kFullAlpha))};
+}
+
 void ResolveTile(const Tile& t, int32_t n, Pixel16* px) {
-  for (int32_t i = 0; i < n; ++i) {
-    if (t.isExact[i]) {
-      px[i] = {t.exact[i][0], t.exact[i][1], t.exact[i][2], t.exact[i][3]};
+  int32_t i = 0;
+#if defined(__SSE2__)
+  // Two floating neighbours at once.
+  auto trunc = [](const double* v, double scale) {
+    return _mm_cvttpd_epi32(_mm_mul_pd(_mm_load_pd(v), _mm_set1_pd(scale)));
+  };
+  for (; i + 2 <= n; i += 2) {
+    uint16_t modes;
+    std::memcpy(&modes, &t.isExact[i], sizeof modes);
+    if (modes != 0) {
+      px[i] = ResolveOne(t, i), px[i + 1] = ResolveOne(t, i + 1);
       continue;
     }
-    px[i] = {uint32_t(t.colour[0][i] * double(kFullColour)),
-             uint32_t(t.colour[1][i] * double(kFullColour)),
-             uint32_t(t.colour[2][i] * double(kFullColour)),
-             uint32_t(t.alpha[i] * double(kFullAlpha))};
+    const __m128i r = trunc(&t.colour[0][i], kFullColour), g = trunc(&t.colour[1][i], kFullColour);
+    const __m128i b = trunc(&t.colour[2][i], kFullColour), a = trunc(&t.alpha[i], kFullAlpha);
+    const __m128i rg = _mm_unpacklo_epi32(r, g), ba = _mm_unpacklo_epi32(b, a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&px[i]), _mm_unpacklo_epi64(rg, ba));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&px[i + 1]), _mm_unpackhi_epi64(rg, ba));
   }
+#endif
+  for (; i < n; ++i) px[i] = ResolveOne(t, i);
 }
 
 using EntryRowFn = void (*)(const EntryView&, const CompositeSetup&, const int32_t*, int32_t,
