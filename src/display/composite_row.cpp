@@ -42,6 +42,15 @@ constexpr int32_t kTileColumns = 256;
 
 bool onePixelForTesting = false;
 
+// Asks for the layer pixel kPrefetchAhead columns on: the pixels of a
+// reduced view are scattered over more lines than the hardware prefetch
+// keeps ahead of.
+constexpr int32_t kPrefetchAhead = 32;
+[[gnu::always_inline]] inline void PrefetchAhead(const uint16_t* row, const int32_t* cols,
+                                                 int32_t i, int32_t n) {
+  __builtin_prefetch(row + int64_t(cols[std::min(i + kPrefetchAhead, n - 1)]) * 4);
+}
+
 // The composites of one tile so far, one plane per component so that two
 // neighbours share an SSE2 register. Exact mode holds the last layer pixel
 // taken over unchanged; floating mode holds colour as fractions of 65280 and
@@ -237,6 +246,7 @@ void EntryRow(const EntryView& e, const CompositeSetup& setup, const int32_t* co
     // composite empty, no opaque Normal shortcut) go through the pair;
     // any other pair takes the one-pixel path.
     for (; !onePixelForTesting && i + 2 <= n; i += 2) {
+      PrefetchAhead(e.row, cols, i, n);
       const uint16_t* p0 = e.row + int64_t(cols[i]) * 4;
       const uint16_t* p1 = e.row + int64_t(cols[i + 1]) * 4;
       const uint32_t a0 = compositing::ApplyOpacity(p0[3], e.opacity);
@@ -316,6 +326,7 @@ constexpr std::array<EntryRows, 32> kEntryRows = MakeEntryRows();
 // alpha transform or a blend that clears an empty destination.
 void BottomRow(const EntryView& e, const CompositeSetup&, const int32_t* cols, int32_t n, Tile& t) {
   for (int32_t i = 0; i < n; ++i) {
+    if ((i & 1) == 0) PrefetchAhead(e.row, cols, i, n);
     const uint16_t* p = e.row + int64_t(cols[i]) * 4;
     const uint32_t a = e.forceOpaque ? kFullAlpha : p[3];
     if (a != 0) t.TakeExact(i, p[0], p[1], p[2], compositing::ApplyOpacity(a, e.opacity));
