@@ -145,13 +145,14 @@ void LoadRowPremultiplied(const T* src, int32_t w, float* out) {
   }
 }
 
-// Horizontal filter of one premultiplied float row; weights are stored four
-// times over (one vector per tap).
-void HorizontalPass(const float* row, const int32_t* start, const Vec4* weights, int32_t taps,
-                    int32_t nw, float* out) {
-  for (int32_t x = 0; x < nw; ++x) {
+// Horizontal filter of one premultiplied float row into outputs x0..x1-1;
+// row[0] is source column origin. Weights are stored four times over (one
+// vector per tap).
+void HorizontalPass(const float* row, int32_t origin, const int32_t* start, const Vec4* weights,
+                    int32_t taps, int32_t x0, int32_t x1, float* out) {
+  for (int32_t x = x0; x < x1; ++x) {
     const Vec4* wt = weights + size_t(x) * taps;
-    const float* p = row + size_t(start[x]) * 4;
+    const float* p = row + size_t(start[x] - origin) * 4;
     // Four independent sums keep the adder pipeline full.
     Vec4 a = {0, 0, 0, 0}, b = a, c = a, d = a;
     int32_t t = 0;
@@ -165,7 +166,7 @@ void HorizontalPass(const float* row, const int32_t* start, const Vec4* weights,
     a += b;
     c += d;
     a += c;
-    std::memcpy(out + 4 * x, &a, sizeof a);
+    std::memcpy(out + 4 * (x - x0), &a, sizeof a);
   }
 }
 
@@ -210,6 +211,12 @@ struct Job {
   AxisPlan px, py;
   std::vector<Vec4> wx;  // px.weights, one vector per tap
   bool horizontalFirst;
+  // Ring rows, from the whole width so that the sums (four rows at a time
+  // when the ring holds the whole window) never depend on the split.
+  size_t ringRows;
+  // The work splits into bands of bandRows output rows times strips of
+  // stripCols output columns.
+  int32_t bandRows, stripCols;
 };
 
 // Per-thread scratch kept between calls (up to a few megabytes), so bands do
@@ -246,15 +253,18 @@ void AccumulateRows4(float* __restrict acc, const float* const* r, const float* 
     acc[i] += (v[0] * r0[i] + v[1] * r1[i]) + (v[2] * r2[i] + v[3] * r3[i]);
 }
 
-// Writes output rows y0..y1-1 of the job's destination.
+// Writes output rows y0..y1-1, columns x0..x1-1 of the job's destination.
+// It reads source columns sx0..sx1-1, the union of those outputs' windows.
 template <class T>
-void ResampleBand(const Job<T>& job, int32_t y0, int32_t y1) {
+void ResampleTile(const Job<T>& job, int32_t y0, int32_t y1, int32_t x0, int32_t x1) {
   const bool hFirst = job.horizontalFirst;
-  const size_t rowFloats = size_t(hFirst ? job.nw : job.w) * 4;
-  const size_t ringCap = std::max<size_t>(1, kRingBytesPerBand / (rowFloats * sizeof(float)));
-  const size_t ringRows = std::min<size_t>(job.py.taps, ringCap);
-  const size_t srcFloats = hFirst ? size_t(job.w) * 4 : 0;
-  const size_t outFloats = hFirst ? 0 : size_t(job.nw) * 4;
+  const int32_t sx0 = job.px.start[size_t(x0)];
+  const int32_t sx1 = job.px.start[size_t(x1 - 1)] + job.px.taps;
+  const size_t outCols = size_t(x1 - x0), srcCols = size_t(sx1 - sx0);
+  const size_t rowFloats = (hFirst ? outCols : srcCols) * 4;
+  const size_t ringRows = job.ringRows;
+  const size_t srcFloats = hFirst ? srcCols * 4 : 0;
+  const size_t outFloats = hFirst ? 0 : outCols * 4;
   ScratchLease lease(srcFloats + ringRows * rowFloats + rowFloats + outFloats);
   float* const srcRow = lease.data();
   float* const ring = srcRow + srcFloats;
@@ -277,12 +287,12 @@ void ResampleBand(const Job<T>& job, int32_t y0, int32_t y1) {
       const size_t slot = size_t(sy) % ringRows;
       float* r = &ring[slot * rowFloats];
       if (tag[slot] != sy) {
-        const T* s = reinterpret_cast<const T*>(job.src + sy * job.srcStride);
+        const T* s = reinterpret_cast<const T*>(job.src + sy * job.srcStride) + size_t(sx0) * 4;
         if (hFirst) {
-          LoadRowPremultiplied(s, job.w, srcRow);
-          HorizontalPass(srcRow, job.px.start.data(), job.wx.data(), job.px.taps, job.nw, r);
+          LoadRowPremultiplied(s, int32_t(srcCols), srcRow);
+          HorizontalPass(srcRow, sx0, job.px.start.data(), job.wx.data(), job.px.taps, x0, x1, r);
         } else {
-          LoadRowPremultiplied(s, job.w, r);
+          LoadRowPremultiplied(s, int32_t(srcCols), r);
         }
         tag[slot] = sy;
       }
@@ -298,10 +308,11 @@ void ResampleBand(const Job<T>& job, int32_t y0, int32_t y1) {
     for (; k < used; ++k) AccumulateRow(acc, rows[k], weights[k], rowFloats);
     const float* result = acc;
     if (!hFirst) {
-      HorizontalPass(acc, job.px.start.data(), job.wx.data(), job.px.taps, job.nw, out);
+      HorizontalPass(acc, sx0, job.px.start.data(), job.wx.data(), job.px.taps, x0, x1, out);
       result = out;
     }
-    StoreRow(result, job.nw, reinterpret_cast<T*>(job.dst + y * job.dstStride));
+    StoreRow(result, int32_t(outCols),
+             reinterpret_cast<T*>(job.dst + y * job.dstStride) + size_t(x0) * 4);
   }
 }
 
@@ -333,9 +344,9 @@ bool Resize(const uint8_t* src, int32_t w, int32_t h, int64_t srcStride, uint8_t
     NearestResize<T>(src, w, h, srcStride, dst, nw, nh, dstStride);
     return true;
   }
-  Job<T> job{src, w,   h,         srcStride,           dst,
-             nw,  nh,  dstStride, PlanAxis(w, nw, *k), PlanAxis(h, nh, *k),
-             {},  true};
+  Job<T> job{
+      src, w,    h, srcStride, dst, nw, nh, dstStride, PlanAxis(w, nw, *k), PlanAxis(h, nh, *k),
+      {},  true, 1, 1,         1};
   job.wx.resize(job.px.weights.size());
   for (size_t i = 0; i < job.wx.size(); ++i) {
     const float v = job.px.weights[i];
@@ -346,11 +357,28 @@ bool Resize(const uint8_t* src, int32_t w, int32_t h, int64_t srcStride, uint8_t
   const double hFirstCost = double(h) * nw * job.px.taps + double(nh) * nw * job.py.taps;
   const double vFirstCost = double(nh) * w * job.py.taps + double(nh) * nw * job.px.taps;
   job.horizontalFirst = hFirstCost <= vFirstCost;
-  // Few wide bands: each band filters its source rows once, so fewer bands
-  // mean less repeated horizontal work where the vertical windows overlap.
+  const size_t fullRowBytes = size_t(job.horizontalFirst ? nw : w) * 4 * sizeof(float);
+  job.ringRows =
+      std::min<size_t>(job.py.taps, std::max<size_t>(1, kRingBytesPerBand / fullRowBytes));
+  // Bands of rows overlap in their source rows (each filters its own), so
+  // there are as few as keep every thread busy; strips of columns overlap
+  // only by a window at their edges, so they make up the count of tiles
+  // (about four per thread, for a balance on a busy machine).
   const int32_t threads = std::max(1, core::Engine().core.pool.ThreadCount());
-  const int32_t minRows = std::max(4, (nh + 2 * threads - 1) / (2 * threads));
-  core::ParallelRows(nh, minRows, [&](int32_t y0, int32_t y1) { ResampleBand(job, y0, y1); });
+  job.bandRows = threads == 1 ? nh : std::max(16, (nh + threads - 1) / threads);
+  job.stripCols = nw;
+  const int32_t bands = (nh + job.bandRows - 1) / job.bandRows;
+  if (threads > 1) {
+    const int32_t strips = std::clamp((4 * threads + bands - 1) / bands, 1, std::max(1, nw / 128));
+    job.stripCols = (nw + strips - 1) / strips;
+  }
+  const int32_t strips = (nw + job.stripCols - 1) / job.stripCols;
+  core::ParallelRows(bands * strips, 1, [&](int32_t t0, int32_t t1) {
+    for (int32_t t = t0; t < t1; ++t) {
+      const int32_t y0 = (t / strips) * job.bandRows, x0 = (t % strips) * job.stripCols;
+      ResampleTile(job, y0, std::min(nh, y0 + job.bandRows), x0, std::min(nw, x0 + job.stripCols));
+    }
+  });
   return true;
 }
 
