@@ -117,7 +117,9 @@ void LoadRowPremultiplied(const T* src, int32_t w, float* out) {
 #if defined(__SSE2__)
   if constexpr (sizeof(T) == 1) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128 colourLanes = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    // Factors (a / max, a / max, a / max, 1): a * 0 + 1 on the alpha lane,
+    // + 0 (exact) on the colour lanes.
+    const __m128 scale = _mm_set_ps(0.0f, inv, inv, inv), one = _mm_set_ps(1.0f, 0, 0, 0);
     for (; x + 4 <= w; x += 4) {
       const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x));
       const __m128i lo = _mm_unpacklo_epi8(px, zero), hi = _mm_unpackhi_epi8(px, zero);
@@ -125,12 +127,9 @@ void LoadRowPremultiplied(const T* src, int32_t w, float* out) {
                             _mm_unpacklo_epi16(hi, zero), _mm_unpackhi_epi16(hi, zero)};
       for (int i = 0; i < 4; ++i) {
         const __m128 v = _mm_cvtepi32_ps(q[i]);
-        // Colour lanes times a / max; the alpha lane keeps a.
         const __m128 f =
-            _mm_mul_ps(_mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3)), _mm_set1_ps(inv));
-        const __m128 p =
-            _mm_or_ps(_mm_and_ps(_mm_mul_ps(v, f), colourLanes), _mm_andnot_ps(colourLanes, v));
-        _mm_storeu_ps(out + 4 * (x + i), p);
+            _mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3)), scale), one);
+        _mm_storeu_ps(out + 4 * (x + i), _mm_mul_ps(v, f));
       }
     }
   }
