@@ -44,8 +44,11 @@ bool onePixelForTesting = false;
 
 // Asks for the layer pixel kPrefetchAhead columns on: the pixels of a
 // reduced view are scattered over more lines than the hardware prefetch
-// keeps ahead of.
+// keeps ahead of. Consecutive columns (1:1) need no help.
 constexpr int32_t kPrefetchAhead = 32;
+[[gnu::always_inline]] inline bool Consecutive(const int32_t* cols, int32_t n) {
+  return n == 0 || cols[n - 1] - cols[0] == n - 1;
+}
 [[gnu::always_inline]] inline void PrefetchAhead(const uint16_t* row, const int32_t* cols,
                                                  int32_t i, int32_t n) {
   __builtin_prefetch(row + int64_t(cols[std::min(i + kPrefetchAhead, n - 1)]) * 4);
@@ -245,8 +248,9 @@ void EntryRow(const EntryView& e, const CompositeSetup& setup, const int32_t* co
     // Two neighbours that both blend (neither pixel transparent, neither
     // composite empty, no opaque Normal shortcut) go through the pair;
     // any other pair takes the one-pixel path.
+    const bool scattered = !Consecutive(cols, n);
     for (; !onePixelForTesting && i + 2 <= n; i += 2) {
-      PrefetchAhead(e.row, cols, i, n);
+      if (scattered) PrefetchAhead(e.row, cols, i, n);
       const uint16_t* p0 = e.row + int64_t(cols[i]) * 4;
       const uint16_t* p1 = e.row + int64_t(cols[i + 1]) * 4;
       const uint32_t a0 = compositing::ApplyOpacity(p0[3], e.opacity);
@@ -325,8 +329,9 @@ constexpr std::array<EntryRows, 32> kEntryRows = MakeEntryRows();
 // forced to full before the opacity. For entries without stroke, layer mask,
 // alpha transform or a blend that clears an empty destination.
 void BottomRow(const EntryView& e, const CompositeSetup&, const int32_t* cols, int32_t n, Tile& t) {
+  const bool scattered = !Consecutive(cols, n);
   for (int32_t i = 0; i < n; ++i) {
-    if ((i & 1) == 0) PrefetchAhead(e.row, cols, i, n);
+    if (scattered && (i & 1) == 0) PrefetchAhead(e.row, cols, i, n);
     const uint16_t* p = e.row + int64_t(cols[i]) * 4;
     const uint32_t a = e.forceOpaque ? kFullAlpha : p[3];
     if (a != 0) t.TakeExact(i, p[0], p[1], p[2], compositing::ApplyOpacity(a, e.opacity));
