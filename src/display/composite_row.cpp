@@ -288,7 +288,7 @@ void ResolveTile(const Tile& t, int32_t n, Pixel16* px) {
   auto trunc = [](const double* v, double scale) {
     return _mm_cvttpd_epi32(_mm_mul_pd(_mm_load_pd(v), _mm_set1_pd(scale)));
   };
-  for (; i + 2 <= n; i += 2) {
+  for (; !onePixelForTesting && i + 2 <= n; i += 2) {
     uint16_t modes;
     std::memcpy(&modes, &t.isExact[i], sizeof modes);
     if (modes != 0) {

@@ -38,7 +38,7 @@ void ApplyTracing(const FinishSetup& f, int32_t row, const int32_t* cols, int32_
 void FinishRow(const FinishSetup& f, const Pixel16* px, const int32_t* cols, int32_t outCols,
                int32_t repeat, int32_t firstCol, int32_t pageRow, int32_t maskRow, uint8_t* out) {
   const uint16_t* maskLine = f.mask != nullptr ? f.mask + int64_t(maskRow) * f.maskStride : nullptr;
-  auto finishOne = [&](int32_t c) [[gnu::always_inline]] {
+  auto finishOne = [&](int32_t c) {
     const int32_t s = repeat == 1 ? c : c / repeat;
     uint8_t* o = out + int64_t(c) * 3;
     // Opaque pixels outside the overlay show their high bytes.
@@ -74,7 +74,7 @@ void FinishRow(const FinishSetup& f, const Pixel16* px, const int32_t* cols, int
   // Four opaque pixels outside the overlay at once: high bytes in B, G, R
   // order, stored as four-byte words whose fourth byte the next pixel
   // overwrites (so never for the row's last pixel).
-  if (maskLine == nullptr && repeat == 1) {
+  if (maskLine == nullptr && repeat == 1 && !f.onePixel) {
     for (; c + 4 < outCols; c += 4) {
       if ((px[c].a & px[c + 1].a & px[c + 2].a & px[c + 3].a) != 65535u) {
         for (int32_t k = c; k < c + 4; ++k) finishOne(k);

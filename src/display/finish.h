@@ -16,6 +16,7 @@ struct FinishSetup {
   uint16_t tone1 = 0, tone2 = 0;    // checker tones of odd and even cells
   uint32_t tintOdd[3] = {}, tintEven[3] = {};  // 0..255 per channel (R, G, B)
   bool tintFull = false;
+  bool onePixel = false;  // no runs of four (the reference the runs must match)
 };
 
 // Tracing: each colour channel := (trace + colour) >> 1 at page pixel (col, row).

@@ -15,6 +15,7 @@ namespace crv::display {
 namespace {
 
 bool serialForTesting = false;
+bool onePixelForTesting = false;
 
 uint32_t TintChannel(int32_t stored) {
   // Tints are kept times 256; the overlay reads the 0..255 value.
@@ -41,6 +42,7 @@ FinishSetup MakeFinishSetup() {
     f.tintEven[i] = TintChannel(e.mask.maskTintEven[i]);
   }
   f.tintFull = e.mask.maskTintFull != 0;
+  f.onePixel = onePixelForTesting;
   return f;
 }
 
@@ -93,6 +95,11 @@ void RenderRows(const CompositeSetup& setup, const FinishSetup& finish, const Ou
 }  // namespace
 
 void SetSerialRenderForTesting(bool serial) { serialForTesting = serial; }
+
+void SetOnePixelRenderForTesting(bool onePixel) {
+  onePixelForTesting = onePixel;
+  SetOnePixelCompositeForTesting(onePixel);
+}
 
 void Render(uint8_t* dst, int32_t dstStride, int32_t x, int32_t y, int32_t w, int32_t h) {
   const core::LayerSlot* current = core::CurrentPageLayer();

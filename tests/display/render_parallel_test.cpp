@@ -54,7 +54,7 @@ class RenderParallelTest : public ::testing::Test {
     CRV_DisplayMask(0);
     CRV_SetThreadCount(0);
     crv::display::SetSerialRenderForTesting(false);
-    crv::display::SetOnePixelCompositeForTesting(false);
+    crv::display::SetOnePixelRenderForTesting(false);
   }
   static void Randomize(uint16_t* p, std::mt19937& rng) {
     for (int64_t i = 0; i < int64_t(kW) * kH * 4; ++i) {
@@ -96,16 +96,22 @@ struct Scale {
 };
 constexpr Scale kScales[] = {{1, 1.0f}, {1, 1.7f}, {1, 4.0f}, {3, 1.0f}};
 
-// The pair paths against the one-pixel path on the busy page (stroke,
-// tracing, layer mask, alpha modes, mask overlay), serial and on threads.
+// The pair and run paths against the one-pixel path on the busy page
+// (stroke, tracing, layer mask, alpha modes, mask overlay), then without
+// tracing and overlay (where opaque pixels store in runs), serial and on
+// threads.
 TEST_F(RenderParallelTest, PairPathsMatchTheOnePixelPath) {
-  for (const Scale& s : kScales) {
-    CRV_SetScale(s.i, s.f);
-    crv::display::SetOnePixelCompositeForTesting(true);
-    const std::vector<uint8_t> reference = RenderOnce(true, 1);
-    crv::display::SetOnePixelCompositeForTesting(false);
-    EXPECT_EQ(RenderOnce(true, 1), reference) << s.i << " " << s.f;
-    EXPECT_EQ(RenderOnce(false, 6), reference) << s.i << " " << s.f;
+  for (int overlays = 1; overlays >= 0; --overlays) {
+    CRV_SetTracingMode(overlays);
+    CRV_DisplayMask(overlays);
+    for (const Scale& s : kScales) {
+      CRV_SetScale(s.i, s.f);
+      crv::display::SetOnePixelRenderForTesting(true);
+      const std::vector<uint8_t> reference = RenderOnce(true, 1);
+      crv::display::SetOnePixelRenderForTesting(false);
+      EXPECT_EQ(RenderOnce(true, 1), reference) << overlays << " " << s.i << " " << s.f;
+      EXPECT_EQ(RenderOnce(false, 6), reference) << overlays << " " << s.i << " " << s.f;
+    }
   }
 }
 
