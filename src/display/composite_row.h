@@ -1,5 +1,6 @@
-// Compositing one row of page pixels through the composite list into the
-// per-pixel accumulator, and reading the result back as 16-bit values.
+// Compositing one row of page pixels through the composite list, tile by
+// tile through per-pixel accumulators, and reading the result back as
+// 16-bit values.
 #pragma once
 
 #include <cstdint>
