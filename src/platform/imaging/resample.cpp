@@ -144,27 +144,61 @@ void LoadRowPremultiplied(const T* src, int32_t w, float* out) {
   }
 }
 
+// Weight k of four in all lanes.
+template <int k>
+[[gnu::always_inline]] inline Vec4 Spread(Vec4 w) {
+  return __builtin_shufflevector(w, w, k, k, k, k);
+}
+
 // Horizontal filter of one premultiplied float row into outputs x0..x1-1;
-// row[0] is source column origin. Weights are stored four times over (one
-// vector per tap).
-void HorizontalPass(const float* row, int32_t origin, const int32_t* start, const Vec4* weights,
+// row[0] is source column origin, weights hold taps floats per output. Each
+// output sums its taps in four independent sums, in the same order whether
+// it runs alone or beside its neighbour; two outputs side by side keep the
+// adders busy past the sums' latency, and four taps' weights come in one load.
+void HorizontalPass(const float* row, int32_t origin, const int32_t* start, const float* weights,
                     int32_t taps, int32_t x0, int32_t x1, float* out) {
-  for (int32_t x = x0; x < x1; ++x) {
-    const Vec4* wt = weights + size_t(x) * taps;
+  int32_t x = x0;
+  for (; x + 2 <= x1; x += 2) {
+    const float* wa = weights + size_t(x) * taps;
+    const float* wb = wa + taps;
+    const float* pa = row + size_t(start[x] - origin) * 4;
+    const float* pb = row + size_t(start[x + 1] - origin) * 4;
+    Vec4 a0 = {0, 0, 0, 0}, a1 = a0, a2 = a0, a3 = a0, b0 = a0, b1 = a0, b2 = a0, b3 = a0;
+    int32_t t = 0;
+    for (; t + 3 < taps; t += 4) {
+      const Vec4 va = Load4(wa + t), vb = Load4(wb + t);
+      a0 += Spread<0>(va) * Load4(pa + 4 * t);
+      b0 += Spread<0>(vb) * Load4(pb + 4 * t);
+      a1 += Spread<1>(va) * Load4(pa + 4 * t + 4);
+      b1 += Spread<1>(vb) * Load4(pb + 4 * t + 4);
+      a2 += Spread<2>(va) * Load4(pa + 4 * t + 8);
+      b2 += Spread<2>(vb) * Load4(pb + 4 * t + 8);
+      a3 += Spread<3>(va) * Load4(pa + 4 * t + 12);
+      b3 += Spread<3>(vb) * Load4(pb + 4 * t + 12);
+    }
+    for (; t < taps; ++t) {
+      a0 += wa[t] * Load4(pa + 4 * t);
+      b0 += wb[t] * Load4(pb + 4 * t);
+    }
+    a0 += a1, a2 += a3, a0 += a2;
+    b0 += b1, b2 += b3, b0 += b2;
+    std::memcpy(out + 4 * (x - x0), &a0, sizeof a0);
+    std::memcpy(out + 4 * (x + 1 - x0), &b0, sizeof b0);
+  }
+  for (; x < x1; ++x) {
+    const float* wt = weights + size_t(x) * taps;
     const float* p = row + size_t(start[x] - origin) * 4;
-    // Four independent sums keep the adder pipeline full.
     Vec4 a = {0, 0, 0, 0}, b = a, c = a, d = a;
     int32_t t = 0;
     for (; t + 3 < taps; t += 4) {
-      a += wt[t] * Load4(p + 4 * t);
-      b += wt[t + 1] * Load4(p + 4 * t + 4);
-      c += wt[t + 2] * Load4(p + 4 * t + 8);
-      d += wt[t + 3] * Load4(p + 4 * t + 12);
+      const Vec4 w = Load4(wt + t);
+      a += Spread<0>(w) * Load4(p + 4 * t);
+      b += Spread<1>(w) * Load4(p + 4 * t + 4);
+      c += Spread<2>(w) * Load4(p + 4 * t + 8);
+      d += Spread<3>(w) * Load4(p + 4 * t + 12);
     }
     for (; t < taps; ++t) a += wt[t] * Load4(p + 4 * t);
-    a += b;
-    c += d;
-    a += c;
+    a += b, c += d, a += c;
     std::memcpy(out + 4 * (x - x0), &a, sizeof a);
   }
 }
@@ -208,7 +242,6 @@ struct Job {
   int32_t nw, nh;
   int64_t dstStride;
   AxisPlan px, py;
-  std::vector<Vec4> wx;  // px.weights, one vector per tap
   bool horizontalFirst;
   // Ring rows, from the whole width so that the sums (four rows at a time
   // when the ring holds the whole window) never depend on the split.
@@ -289,7 +322,8 @@ void ResampleTile(const Job<T>& job, int32_t y0, int32_t y1, int32_t x0, int32_t
         const T* s = reinterpret_cast<const T*>(job.src + sy * job.srcStride) + size_t(sx0) * 4;
         if (hFirst) {
           LoadRowPremultiplied(s, int32_t(srcCols), srcRow);
-          HorizontalPass(srcRow, sx0, job.px.start.data(), job.wx.data(), job.px.taps, x0, x1, r);
+          HorizontalPass(srcRow, sx0, job.px.start.data(), job.px.weights.data(), job.px.taps, x0,
+                         x1, r);
         } else {
           LoadRowPremultiplied(s, int32_t(srcCols), r);
         }
@@ -307,7 +341,8 @@ void ResampleTile(const Job<T>& job, int32_t y0, int32_t y1, int32_t x0, int32_t
     for (; k < used; ++k) AccumulateRow(acc, rows[k], weights[k], rowFloats);
     const float* result = acc;
     if (!hFirst) {
-      HorizontalPass(acc, sx0, job.px.start.data(), job.wx.data(), job.px.taps, x0, x1, out);
+      HorizontalPass(acc, sx0, job.px.start.data(), job.px.weights.data(), job.px.taps, x0, x1,
+                     out);
       result = out;
     }
     StoreRow(result, int32_t(outCols),
@@ -344,13 +379,8 @@ bool Resize(const uint8_t* src, int32_t w, int32_t h, int64_t srcStride, uint8_t
     return true;
   }
   Job<T> job{
-      src, w,    h, srcStride, dst, nw, nh, dstStride, PlanAxis(w, nw, *k), PlanAxis(h, nh, *k),
-      {},  true, 1, 1,         1};
-  job.wx.resize(job.px.weights.size());
-  for (size_t i = 0; i < job.wx.size(); ++i) {
-    const float v = job.px.weights[i];
-    job.wx[i] = Vec4{v, v, v, v};
-  }
+      src,  w, h, srcStride, dst, nw, nh, dstStride, PlanAxis(w, nw, *k), PlanAxis(h, nh, *k),
+      true, 1, 1, 1};
   // Run the horizontal pass on whichever side has fewer rows; on a tie the
   // horizontal pass goes first, which keeps the ring rows narrow (in cache).
   const double hFirstCost = double(h) * nw * job.px.taps + double(nh) * nw * job.py.taps;
