@@ -3,7 +3,10 @@
 // Overlay, Normal). The reference is the pipeline a user would otherwise
 // reach for: pixman compositing the same layers as premultiplied 8-bit
 // a8r8g8b8 (OVER, MULTIPLY, OVERLAY, OVER) onto an opaque base and
-// converting to 24 bits, measured in the same run.
+// converting to 24-bit r8g8b8 (nearest-scaled for the reduced view), in row
+// bands over the same row pool and thread count. The two run alternately in
+// the same iteration and the best of each is kept, so a noisy machine moves
+// both alike.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,7 +15,9 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_util.h"
 #include "core/engine_state.h"
+#include "core/row_pool.h"
 #include "corvane.h"
 
 #if CORVANE_BENCH_PIXMAN
@@ -59,12 +64,32 @@ Page& ThePage() {
   return page;
 }
 
+// Renders the whole page at scale 1 (1:1, factor 1) or reduced by factor.
+struct Corvane {
+  explicit Corvane(int factor) : view(kPage / factor), out(size_t(view) * view * 3) {
+    ThePage();
+    CRV_SetViewSize(view, view);
+    CRV_SetScale(1, float(factor));
+  }
+  void Run() {
+    CRV_Render(out.data(), view * 3, 0, 0, kPage, kPage);
+    benchmark::DoNotOptimize(out.data());
+  }
+  int view;
+  std::vector<uint8_t> out;
+};
+
 #if CORVANE_BENCH_PIXMAN
-struct PixmanPipeline {
-  PixmanPipeline() : base(size_t(kPage) * kPage, 0xFFFFFFFFu), work(base.size()) {
-    out.resize(size_t(kPage) * kPage * 3);
+// The same page as 8-bit premultiplied layers, composited into a view of
+// kPage / factor pixels a side (nearest samples when reduced).
+struct Pixman {
+  explicit Pixman(int factor)
+      : view(kPage / factor), base(size_t(view) * view, 0xFFFFFFFFu), work(base.size()) {
+    out.resize(size_t(view) * view * 3);
+    pixman_transform_t scale;
+    pixman_transform_init_scale(&scale, pixman_int_to_fixed(factor), pixman_int_to_fixed(factor));
     for (int k = 0; k < 4; ++k) {
-      layers[k].resize(base.size());
+      layers[k].resize(size_t(kPage) * kPage);
       for (int y = 0; y < kPage; ++y)
         for (int x = 0; x < kPage; ++x) {
           const Colour8 c = LayerColour(k, x, y);
@@ -74,87 +99,103 @@ struct PixmanPipeline {
         }
       images[k] =
           pixman_image_create_bits(PIXMAN_a8r8g8b8, kPage, kPage, layers[k].data(), kPage * 4);
+      if (factor != 1) {
+        pixman_image_set_transform(images[k], &scale);
+        pixman_image_set_filter(images[k], PIXMAN_FILTER_NEAREST, nullptr, 0);
+      }
     }
-    dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kPage, kPage, work.data(), kPage * 4);
-    rgb = pixman_image_create_bits(PIXMAN_r8g8b8, kPage, kPage,
-                                   reinterpret_cast<uint32_t*>(out.data()), kPage * 3);
+    dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, view, view, work.data(), view * 4);
+    rgb = pixman_image_create_bits(PIXMAN_r8g8b8, view, view,
+                                   reinterpret_cast<uint32_t*>(out.data()), view * 3);
   }
-  ~PixmanPipeline() {
+  ~Pixman() {
     for (pixman_image_t* i : images) pixman_image_unref(i);
     pixman_image_unref(dst);
     pixman_image_unref(rgb);
   }
-  void Run() {
-    std::memcpy(work.data(), base.data(), base.size() * 4);
+  // Output rows y0..y1-1 through the whole pipeline.
+  void Rows(int32_t y0, int32_t y1) {
+    const int32_t h = y1 - y0;
+    std::memcpy(&work[size_t(y0) * view], &base[size_t(y0) * view], size_t(h) * view * 4);
     const pixman_op_t ops[4] = {PIXMAN_OP_OVER, PIXMAN_OP_MULTIPLY, PIXMAN_OP_OVERLAY,
                                 PIXMAN_OP_OVER};
     for (int k = 0; k < 4; ++k)
-      pixman_image_composite32(ops[k], images[k], nullptr, dst, 0, 0, 0, 0, 0, 0, kPage, kPage);
-    pixman_image_composite32(PIXMAN_OP_SRC, dst, nullptr, rgb, 0, 0, 0, 0, 0, 0, kPage, kPage);
+      pixman_image_composite32(ops[k], images[k], nullptr, dst, 0, y0, 0, 0, 0, y0, view, h);
+    pixman_image_composite32(PIXMAN_OP_SRC, dst, nullptr, rgb, 0, y0, 0, 0, 0, y0, view, h);
+  }
+  void Run() {
+    // Bands of 16 rows share the pool as the render's bands do.
+    crv::core::ParallelRows(view, 16, [&](int32_t y0, int32_t y1) { Rows(y0, y1); });
     benchmark::DoNotOptimize(out.data());
   }
+  int view;
   std::vector<uint32_t> base, work, layers[4];
   std::vector<uint8_t> out;
   pixman_image_t* images[4] = {};
   pixman_image_t* dst = nullptr;
   pixman_image_t* rgb = nullptr;
 };
-
-// The reference time in seconds: the best of five runs.
-double PixmanSeconds() {
-  static const double seconds = [] {
-    PixmanPipeline p;
-    double best = 1e30;
-    for (int i = 0; i < 5; ++i) {
-      const auto t0 = std::chrono::steady_clock::now();
-      p.Run();
-      best = std::min(best,
-                      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
-  }();
-  return seconds;
-}
-
-void BM_PixmanReference(benchmark::State& state) {
-  PixmanPipeline p;
-  for (auto _ : state) p.Run();
-  state.SetItemsProcessed(state.iterations() * int64_t(kPage) * kPage);
-}
-BENCHMARK(BM_PixmanReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
-// args: scale int, scale float * 100, area side, row threads (0 = all cores).
-void BM_Render(benchmark::State& state) {
-  ThePage();
-  CRV_SetThreadCount(int32_t(state.range(3)));
-  const int32_t scaleInt = int32_t(state.range(0));
-  const float scaleFloat = float(state.range(1)) / 100.0f;
-  const int32_t side = int32_t(state.range(2));
-  const int32_t view = scaleInt == 1 && scaleFloat == 1.0f ? kPage : kView;
-  CRV_SetViewSize(view, view);
-  CRV_SetScale(scaleInt, scaleFloat);
-  std::vector<uint8_t> out(size_t(view) * view * 3);
+// args: reduction factor (1 = 1:1), row threads (0 = the pool's default).
+// Manual time is the render's best; x_pixman is that over pixman's best in
+// the same run (at most 1 is the target).
+void BM_RenderVsPixman(benchmark::State& state) {
+  CRV_SetThreadCount(int32_t(state.range(1)));
+  Corvane corvane(int32_t(state.range(0)));
+  double best = 1e30;
+#if CORVANE_BENCH_PIXMAN
+  Pixman pixman(int32_t(state.range(0)));
+  double bestPixman = 1e30;
+#endif
   for (auto _ : state) {
-    CRV_Render(out.data(), view * 3, 0, 0, side, side);
+    const double t = crv::bench::TimeSeconds([&] { corvane.Run(); });
+    best = std::min(best, t);
+    state.SetIterationTime(t);
+#if CORVANE_BENCH_PIXMAN
+    bestPixman = std::min(bestPixman, crv::bench::TimeSeconds([&] { pixman.Run(); }));
+#endif
+  }
+  const double px = double(corvane.view) * corvane.view;
+  state.counters["threads"] = CRV_GetThreadCount();
+  state.counters["best_ms"] = best * 1e3;
+  state.counters["Mpx_s"] = px / best * 1e-6;
+#if CORVANE_BENCH_PIXMAN
+  state.counters["pixman_ms"] = bestPixman * 1e3;
+  state.counters["pixman_Mpx_s"] = px / bestPixman * 1e-6;
+  state.counters["x_pixman"] = best / bestPixman;
+#endif
+  CRV_SetThreadCount(0);
+}
+BENCHMARK(BM_RenderVsPixman)
+    ->ArgNames({"factor", "threads"})
+    ->Args({1, 1})  // 1:1, the whole page into 4096 x 4096
+    ->Args({1, 0})
+    ->Args({4, 1})  // reduced 4.0: the whole page into 1024 x 1024
+    ->Args({4, 0})
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// Enlarged 4: 256 x 256 page pixels into 1024 x 1024 (no peer in pixman's
+// nearest path worth the comparison; its own rate only).
+void BM_RenderEnlarged(benchmark::State& state) {
+  ThePage();
+  CRV_SetThreadCount(int32_t(state.range(0)));
+  CRV_SetViewSize(kView, kView);
+  CRV_SetScale(4, 1.0f);
+  std::vector<uint8_t> out(size_t(kView) * kView * 3);
+  for (auto _ : state) {
+    CRV_Render(out.data(), kView * 3, 0, 0, kView / 4, kView / 4);
     benchmark::DoNotOptimize(out.data());
   }
-  state.SetItemsProcessed(state.iterations() * int64_t(view) * view);
+  state.SetItemsProcessed(state.iterations() * int64_t(kView) * kView);
   CRV_SetThreadCount(0);
-#if CORVANE_BENCH_PIXMAN
-  // Above 1: faster than the pixman pipeline on the whole page.
-  state.counters["pixman_over_this"] =
-      benchmark::Counter(PixmanSeconds() * double(state.iterations()), benchmark::Counter::kIsRate);
-#endif
 }
-BENCHMARK(BM_Render)
-    ->ArgNames({"int", "float100", "area", "threads"})
-    ->Args({1, 100, kPage, 0})  // 1:1, the whole page into 4096 x 4096
-    ->Args({1, 100, kPage, 1})
-    ->Args({1, 400, kPage, 0})  // reduced 4.0: the whole page into 1024 x 1024
-    ->Args({1, 400, kPage, 1})
-    ->Args({4, 100, kView / 4, 0})  // enlarged 4: 256 x 256 page pixels into 1024 x 1024
-    ->Args({4, 100, kView / 4, 1})
+BENCHMARK(BM_RenderEnlarged)
+    ->ArgNames({"threads"})
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

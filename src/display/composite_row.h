@@ -1,5 +1,6 @@
-// Compositing one row of page pixels through the composite list into the
-// per-pixel accumulator, and reading the result back as 16-bit values.
+// Compositing one row of page pixels through the composite list, tile by
+// tile through per-pixel accumulators, and reading the result back as
+// 16-bit values.
 #pragma once
 
 #include <cstdint>
@@ -9,24 +10,11 @@
 
 namespace crv::display {
 
-// One output pixel's composite so far. Exact mode holds the last layer pixel
-// taken over unchanged; floating mode holds colour as fractions of 65280 and
-// alpha as a fraction of 65535, never rounded between layers.
-struct Accumulator {
-  double colour[3];
-  double alpha;
-  uint16_t exact[4];
-  bool isExact;
-};
-
-constexpr Accumulator kEmptyAccumulator = {{0, 0, 0}, 0, {0, 0, 0, 0}, true};
-
 // R, G, B, A after the last layer: floating values are truncated,
 // colour * 65280 and alpha * 65535.
 struct Pixel16 {
   uint32_t r, g, b, a;
 };
-Pixel16 Resolve(const Accumulator& acc);
 
 // The stroke in progress, folded into one list entry.
 struct PaintFold {
@@ -45,9 +33,13 @@ struct CompositeSetup {
   int32_t rowStride = 0;  // page row length in 16-bit units
 };
 
-// Composites page row pageRow at the page columns cols[0..n-1] into acc[0..n-1]
-// (which start as kEmptyAccumulator). Reads layers only.
+// Composites page row pageRow at the page columns cols[0..n-1] and writes
+// each result to px[0..n-1]. Reads layers only.
 void CompositeRow(const CompositeSetup& setup, int32_t pageRow, const int32_t* cols, int32_t n,
-                  Accumulator* acc);
+                  Pixel16* px);
+
+// Test hook: every pixel through the one-pixel path, the reference the pair
+// paths must match bit for bit.
+void SetOnePixelCompositeForTesting(bool onePixel);
 
 }  // namespace crv::display

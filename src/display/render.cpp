@@ -15,6 +15,7 @@ namespace crv::display {
 namespace {
 
 bool serialForTesting = false;
+bool onePixelForTesting = false;
 
 uint32_t TintChannel(int32_t stored) {
   // Tints are kept times 256; the overlay reads the 0..255 value.
@@ -41,6 +42,7 @@ FinishSetup MakeFinishSetup() {
     f.tintEven[i] = TintChannel(e.mask.maskTintEven[i]);
   }
   f.tintFull = e.mask.maskTintFull != 0;
+  f.onePixel = onePixelForTesting;
   return f;
 }
 
@@ -57,25 +59,33 @@ PaintFold MakePaintFold(const CompositeList& list) {
   return p;
 }
 
+// Columns composited and finished at a time at 1:1 and reduced, so the
+// 16-bit results stay in the first-level cache until they are stored.
+constexpr int32_t kChunkColumns = 256;
+
 // Composited rows g0..g1-1 and the output rows they fill. Writes only output
 // rows g * rowRepeat .. (g1 * rowRepeat) - 1 of dst.
 void RenderRows(const CompositeSetup& setup, const FinishSetup& finish, const OutputMap& map,
                 int32_t g0, int32_t g1, uint8_t* dst, int64_t dstStride) {
   const int32_t n = int32_t(map.srcCol.size());
-  std::vector<Accumulator> acc(static_cast<size_t>(n));
-  std::vector<Pixel16> px(static_cast<size_t>(n));
+  const int32_t* cols = map.srcCol.data();
+  // An enlarged row repeats its pixels, so it is composited whole first.
+  const int32_t chunk = map.colRepeat == 1 ? kChunkColumns : n;
+  std::vector<Pixel16> px(static_cast<size_t>(std::min(n, chunk)));
   for (int32_t g = g0; g < g1; ++g) {
     const int32_t pageRow = map.srcRow[size_t(g)];
-    std::fill(acc.begin(), acc.end(), kEmptyAccumulator);
-    CompositeRow(setup, pageRow, map.srcCol.data(), n, acc.data());
-    for (int32_t i = 0; i < n; ++i) px[size_t(i)] = Resolve(acc[size_t(i)]);
-    ApplyTracing(finish, pageRow, map.srcCol.data(), n, px.data());
-
     const int32_t r0 = g * map.rowRepeat;
     const int32_t r1 = std::min(map.rows, r0 + map.rowRepeat);
     uint8_t* first = dst + r0 * dstStride;
-    FinishRow(finish, px.data(), map.srcCol.data(), map.cols, map.colRepeat, pageRow,
-              map.maskRow[size_t(r0)], first);
+    for (int32_t s0 = 0; s0 < n; s0 += chunk) {
+      const int32_t sn = std::min(chunk, n - s0);
+      CompositeRow(setup, pageRow, cols + s0, sn, px.data());
+      ApplyTracing(finish, pageRow, cols + s0, sn, px.data());
+      const int32_t c0 = s0 * map.colRepeat;
+      const int32_t cn = std::min(map.cols - c0, sn * map.colRepeat);
+      FinishRow(finish, px.data(), cols + s0, cn, map.colRepeat, c0, pageRow,
+                map.maskRow[size_t(r0)], first + int64_t(c0) * 3);
+    }
     // The rows of an enlarged block show the same page row: copies of the first.
     for (int32_t r = r0 + 1; r < r1; ++r)
       std::memcpy(dst + r * dstStride, first, size_t(map.cols) * 3);
@@ -85,6 +95,11 @@ void RenderRows(const CompositeSetup& setup, const FinishSetup& finish, const Ou
 }  // namespace
 
 void SetSerialRenderForTesting(bool serial) { serialForTesting = serial; }
+
+void SetOnePixelRenderForTesting(bool onePixel) {
+  onePixelForTesting = onePixel;
+  SetOnePixelCompositeForTesting(onePixel);
+}
 
 void Render(uint8_t* dst, int32_t dstStride, int32_t x, int32_t y, int32_t w, int32_t h) {
   const core::LayerSlot* current = core::CurrentPageLayer();

@@ -13,5 +13,8 @@ void Render(uint8_t* dst, int32_t dstStride, int32_t x, int32_t y, int32_t w, in
 
 // Test hook: render on the calling thread only.
 void SetSerialRenderForTesting(bool serial);
+// Test hook: every pixel through the one-pixel path, the reference the pair
+// and run paths must match bit for bit.
+void SetOnePixelRenderForTesting(bool onePixel);
 
 }  // namespace crv::display

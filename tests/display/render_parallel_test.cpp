@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "core/engine_state.h"
+#include "core/merge_modes.h"
 #include "corvane.h"
+#include "display/composite_row.h"
 #include "display/render.h"
+#include "display/render_plan.h"
 
 namespace {
 
@@ -51,6 +54,7 @@ class RenderParallelTest : public ::testing::Test {
     CRV_DisplayMask(0);
     CRV_SetThreadCount(0);
     crv::display::SetSerialRenderForTesting(false);
+    crv::display::SetOnePixelRenderForTesting(false);
   }
   static void Randomize(uint16_t* p, std::mt19937& rng) {
     for (int64_t i = 0; i < int64_t(kW) * kH * 4; ++i) {
@@ -62,12 +66,12 @@ class RenderParallelTest : public ::testing::Test {
                           : uint16_t(v >> 8);
     }
   }
-  std::vector<uint8_t> RenderOnce(bool serial, int threads) {
+  std::vector<uint8_t> RenderOnce(bool serial, int threads, int w = kW, int h = kH) {
     crv::display::SetSerialRenderForTesting(serial);
     CRV_SetThreadCount(threads);
-    const int stride = kW * 3 * 3 + 5;
-    std::vector<uint8_t> out(size_t(stride) * kH * 3, 0x5A);
-    CRV_Render(out.data(), stride, 3, 2, kW, kH);
+    const int stride = w * 3 * 3 + 5;
+    std::vector<uint8_t> out(size_t(stride) * h * 3, 0x5A);
+    CRV_Render(out.data(), stride, 3, 2, w, h);
     return out;
   }
 };
@@ -83,6 +87,76 @@ TEST_F(RenderParallelTest, ParallelRowsMatchTheSerialRender) {
     EXPECT_NE(serial, std::vector<uint8_t>(serial.size(), 0x5A)) << s.f;
     EXPECT_EQ(RenderOnce(false, 8), serial) << s.i << " " << s.f;
     EXPECT_EQ(RenderOnce(false, 3), serial) << s.i << " " << s.f;
+  }
+}
+
+struct Scale {
+  int32_t i;
+  float f;
+};
+constexpr Scale kScales[] = {{1, 1.0f}, {1, 1.7f}, {1, 4.0f}, {3, 1.0f}};
+
+// The pair and run paths against the one-pixel path on the busy page
+// (stroke, tracing, layer mask, alpha modes, mask overlay), then without
+// tracing and overlay (where opaque pixels store in runs), serial and on
+// threads.
+TEST_F(RenderParallelTest, PairPathsMatchTheOnePixelPath) {
+  for (int overlays = 1; overlays >= 0; --overlays) {
+    CRV_SetTracingMode(overlays);
+    CRV_DisplayMask(overlays);
+    for (const Scale& s : kScales) {
+      CRV_SetScale(s.i, s.f);
+      crv::display::SetOnePixelRenderForTesting(true);
+      const std::vector<uint8_t> reference = RenderOnce(true, 1);
+      crv::display::SetOnePixelRenderForTesting(false);
+      EXPECT_EQ(RenderOnce(true, 1), reference) << overlays << " " << s.i << " " << s.f;
+      EXPECT_EQ(RenderOnce(false, 6), reference) << overlays << " " << s.i << " " << s.f;
+    }
+  }
+}
+
+// Every merge mode as a plain layer between two others, over an opaque
+// background and over nothing, with and without opacity: pairs over opaque
+// and over translucent composites, pairs broken by transparent, opaque and
+// empty neighbours, at consecutive, stepped and scattered columns. Compared
+// as 16-bit results, where a one-ulp change of a fraction shows.
+TEST_F(RenderParallelTest, EveryModeMatchesTheOnePixelPath) {
+  using crv::display::Pixel16;
+  for (int i = 4; i <= 12; ++i) CRV_SetLayerOptions(i, 0, 0, 100, "Normal");
+  CRV_SetLayerOptions(2, 1, 0, 100, "Overlay");
+  auto& layers = Engine().core.layers;
+  std::vector<int32_t> columns[3];
+  std::mt19937 rng(9);
+  for (int32_t c = 0; c < kW; ++c) {
+    columns[0].push_back(c);
+    if (c % 3 == 0) columns[1].push_back(c);
+    columns[2].push_back(int32_t(rng() % kW));
+  }
+  auto composite = [&](const std::vector<int32_t>& cols, int32_t row, bool onePixel) {
+    crv::display::SetOnePixelCompositeForTesting(onePixel);
+    const crv::display::CompositeList list =
+        crv::display::BuildCompositeList(layers, Engine().core.layers[5].pixels, nullptr, kW, kH);
+    crv::display::CompositeSetup setup;
+    setup.list = &list;
+    setup.alphaParams = crv::compositing::CurrentAlphaModeParams();
+    setup.rowStride = Engine().core.pageRowStride;
+    std::vector<Pixel16> px(cols.size());
+    crv::display::CompositeRow(setup, row, cols.data(), int32_t(cols.size()), px.data());
+    std::vector<uint32_t> flat;
+    for (const Pixel16& p : px) flat.insert(flat.end(), {p.r, p.g, p.b, p.a});
+    return flat;
+  };
+  for (int32_t mode = 0; mode <= crv::core::kMaxMergeMode; ++mode) {
+    if (mode == 52) continue;  // a layer mask is not a blend
+    for (int variant = 0; variant < 4; ++variant) {
+      layers[1].visible = variant < 2 ? 1 : 0;
+      layers[3].mergeMode = mode;
+      layers[3].opacity = variant % 2 == 0 ? 256 : 150;
+      for (int k = 0; k < 3; ++k)
+        for (int32_t row = 0; row < kH; row += 23)
+          ASSERT_EQ(composite(columns[k], row, false), composite(columns[k], row, true))
+              << "mode " << mode << " variant " << variant << " columns " << k << " row " << row;
+    }
   }
 }
 

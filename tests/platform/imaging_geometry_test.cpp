@@ -120,6 +120,17 @@ TEST(ResampleTest, RefusesBadArgumentsAndMatchesAcrossThreadCounts) {
     ASSERT_TRUE(im::ResizeRGBA32(big.data(), 301, 257, 301 * 4, b.data(), 123, 611, 123 * 4, m));
     EXPECT_EQ(a, b) << m;
   }
+  // A reduction on many threads splits into strips of columns as well.
+  Img wide(1100 * 420 * 4);
+  for (size_t i = 0; i < wide.size(); ++i) wide[i] = uint8_t((i * 2246822519u) >> 17);
+  for (int32_t m : {8, 15, 0}) {
+    Img a(290 * 105 * 4), b(a.size());
+    pool.SetThreadCount(1);
+    ASSERT_TRUE(im::ResizeRGBA32(wide.data(), 1100, 420, 1100 * 4, a.data(), 290, 105, 290 * 4, m));
+    pool.SetThreadCount(8);
+    ASSERT_TRUE(im::ResizeRGBA32(wide.data(), 1100, 420, 1100 * 4, b.data(), 290, 105, 290 * 4, m));
+    EXPECT_EQ(a, b) << m;
+  }
   pool.SetThreadCount(0);
 }
 

@@ -117,7 +117,9 @@ void LoadRowPremultiplied(const T* src, int32_t w, float* out) {
 #if defined(__SSE2__)
   if constexpr (sizeof(T) == 1) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128 colourLanes = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    // Factors (a / max, a / max, a / max, 1): a * 0 + 1 on the alpha lane,
+    // + 0 (exact) on the colour lanes.
+    const __m128 scale = _mm_set_ps(0.0f, inv, inv, inv), one = _mm_set_ps(1.0f, 0, 0, 0);
     for (; x + 4 <= w; x += 4) {
       const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x));
       const __m128i lo = _mm_unpacklo_epi8(px, zero), hi = _mm_unpackhi_epi8(px, zero);
@@ -125,12 +127,9 @@ void LoadRowPremultiplied(const T* src, int32_t w, float* out) {
                             _mm_unpacklo_epi16(hi, zero), _mm_unpackhi_epi16(hi, zero)};
       for (int i = 0; i < 4; ++i) {
         const __m128 v = _mm_cvtepi32_ps(q[i]);
-        // Colour lanes times a / max; the alpha lane keeps a.
         const __m128 f =
-            _mm_mul_ps(_mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3)), _mm_set1_ps(inv));
-        const __m128 p =
-            _mm_or_ps(_mm_and_ps(_mm_mul_ps(v, f), colourLanes), _mm_andnot_ps(colourLanes, v));
-        _mm_storeu_ps(out + 4 * (x + i), p);
+            _mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3)), scale), one);
+        _mm_storeu_ps(out + 4 * (x + i), _mm_mul_ps(v, f));
       }
     }
   }
@@ -145,27 +144,62 @@ void LoadRowPremultiplied(const T* src, int32_t w, float* out) {
   }
 }
 
-// Horizontal filter of one premultiplied float row; weights are stored four
-// times over (one vector per tap).
-void HorizontalPass(const float* row, const int32_t* start, const Vec4* weights, int32_t taps,
-                    int32_t nw, float* out) {
-  for (int32_t x = 0; x < nw; ++x) {
-    const Vec4* wt = weights + size_t(x) * taps;
-    const float* p = row + size_t(start[x]) * 4;
-    // Four independent sums keep the adder pipeline full.
+// Weight k of four in all lanes.
+template <int k>
+[[gnu::always_inline]] inline Vec4 Spread(Vec4 w) {
+  return __builtin_shufflevector(w, w, k, k, k, k);
+}
+
+// Horizontal filter of one premultiplied float row into outputs x0..x1-1;
+// row[0] is source column origin, weights hold taps floats per output. Each
+// output sums its taps in four independent sums, in the same order whether
+// it runs alone or beside its neighbour; two outputs side by side keep the
+// adders busy past the sums' latency, and four taps' weights come in one load.
+void HorizontalPass(const float* row, int32_t origin, const int32_t* start, const float* weights,
+                    int32_t taps, int32_t x0, int32_t x1, float* out) {
+  int32_t x = x0;
+  for (; x + 2 <= x1; x += 2) {
+    const float* wa = weights + size_t(x) * taps;
+    const float* wb = wa + taps;
+    const float* pa = row + size_t(start[x] - origin) * 4;
+    const float* pb = row + size_t(start[x + 1] - origin) * 4;
+    Vec4 a0 = {0, 0, 0, 0}, a1 = a0, a2 = a0, a3 = a0, b0 = a0, b1 = a0, b2 = a0, b3 = a0;
+    int32_t t = 0;
+    for (; t + 3 < taps; t += 4) {
+      const Vec4 va = Load4(wa + t), vb = Load4(wb + t);
+      a0 += Spread<0>(va) * Load4(pa + 4 * t);
+      b0 += Spread<0>(vb) * Load4(pb + 4 * t);
+      a1 += Spread<1>(va) * Load4(pa + 4 * t + 4);
+      b1 += Spread<1>(vb) * Load4(pb + 4 * t + 4);
+      a2 += Spread<2>(va) * Load4(pa + 4 * t + 8);
+      b2 += Spread<2>(vb) * Load4(pb + 4 * t + 8);
+      a3 += Spread<3>(va) * Load4(pa + 4 * t + 12);
+      b3 += Spread<3>(vb) * Load4(pb + 4 * t + 12);
+    }
+    for (; t < taps; ++t) {
+      a0 += wa[t] * Load4(pa + 4 * t);
+      b0 += wb[t] * Load4(pb + 4 * t);
+    }
+    a0 += a1, a2 += a3, a0 += a2;
+    b0 += b1, b2 += b3, b0 += b2;
+    std::memcpy(out + 4 * (x - x0), &a0, sizeof a0);
+    std::memcpy(out + 4 * (x + 1 - x0), &b0, sizeof b0);
+  }
+  for (; x < x1; ++x) {
+    const float* wt = weights + size_t(x) * taps;
+    const float* p = row + size_t(start[x] - origin) * 4;
     Vec4 a = {0, 0, 0, 0}, b = a, c = a, d = a;
     int32_t t = 0;
     for (; t + 3 < taps; t += 4) {
-      a += wt[t] * Load4(p + 4 * t);
-      b += wt[t + 1] * Load4(p + 4 * t + 4);
-      c += wt[t + 2] * Load4(p + 4 * t + 8);
-      d += wt[t + 3] * Load4(p + 4 * t + 12);
+      const Vec4 w = Load4(wt + t);
+      a += Spread<0>(w) * Load4(p + 4 * t);
+      b += Spread<1>(w) * Load4(p + 4 * t + 4);
+      c += Spread<2>(w) * Load4(p + 4 * t + 8);
+      d += Spread<3>(w) * Load4(p + 4 * t + 12);
     }
     for (; t < taps; ++t) a += wt[t] * Load4(p + 4 * t);
-    a += b;
-    c += d;
-    a += c;
-    std::memcpy(out + 4 * x, &a, sizeof a);
+    a += b, c += d, a += c;
+    std::memcpy(out + 4 * (x - x0), &a, sizeof a);
   }
 }
 
@@ -208,8 +242,13 @@ struct Job {
   int32_t nw, nh;
   int64_t dstStride;
   AxisPlan px, py;
-  std::vector<Vec4> wx;  // px.weights, one vector per tap
   bool horizontalFirst;
+  // Ring rows, from the whole width so that the sums (four rows at a time
+  // when the ring holds the whole window) never depend on the split.
+  size_t ringRows;
+  // The work splits into bands of bandRows output rows times strips of
+  // stripCols output columns.
+  int32_t bandRows, stripCols;
 };
 
 // Per-thread scratch kept between calls (up to a few megabytes), so bands do
@@ -246,15 +285,18 @@ void AccumulateRows4(float* __restrict acc, const float* const* r, const float* 
     acc[i] += (v[0] * r0[i] + v[1] * r1[i]) + (v[2] * r2[i] + v[3] * r3[i]);
 }
 
-// Writes output rows y0..y1-1 of the job's destination.
+// Writes output rows y0..y1-1, columns x0..x1-1 of the job's destination.
+// It reads source columns sx0..sx1-1, the union of those outputs' windows.
 template <class T>
-void ResampleBand(const Job<T>& job, int32_t y0, int32_t y1) {
+void ResampleTile(const Job<T>& job, int32_t y0, int32_t y1, int32_t x0, int32_t x1) {
   const bool hFirst = job.horizontalFirst;
-  const size_t rowFloats = size_t(hFirst ? job.nw : job.w) * 4;
-  const size_t ringCap = std::max<size_t>(1, kRingBytesPerBand / (rowFloats * sizeof(float)));
-  const size_t ringRows = std::min<size_t>(job.py.taps, ringCap);
-  const size_t srcFloats = hFirst ? size_t(job.w) * 4 : 0;
-  const size_t outFloats = hFirst ? 0 : size_t(job.nw) * 4;
+  const int32_t sx0 = job.px.start[size_t(x0)];
+  const int32_t sx1 = job.px.start[size_t(x1 - 1)] + job.px.taps;
+  const size_t outCols = size_t(x1 - x0), srcCols = size_t(sx1 - sx0);
+  const size_t rowFloats = (hFirst ? outCols : srcCols) * 4;
+  const size_t ringRows = job.ringRows;
+  const size_t srcFloats = hFirst ? srcCols * 4 : 0;
+  const size_t outFloats = hFirst ? 0 : outCols * 4;
   ScratchLease lease(srcFloats + ringRows * rowFloats + rowFloats + outFloats);
   float* const srcRow = lease.data();
   float* const ring = srcRow + srcFloats;
@@ -277,12 +319,13 @@ void ResampleBand(const Job<T>& job, int32_t y0, int32_t y1) {
       const size_t slot = size_t(sy) % ringRows;
       float* r = &ring[slot * rowFloats];
       if (tag[slot] != sy) {
-        const T* s = reinterpret_cast<const T*>(job.src + sy * job.srcStride);
+        const T* s = reinterpret_cast<const T*>(job.src + sy * job.srcStride) + size_t(sx0) * 4;
         if (hFirst) {
-          LoadRowPremultiplied(s, job.w, srcRow);
-          HorizontalPass(srcRow, job.px.start.data(), job.wx.data(), job.px.taps, job.nw, r);
+          LoadRowPremultiplied(s, int32_t(srcCols), srcRow);
+          HorizontalPass(srcRow, sx0, job.px.start.data(), job.px.weights.data(), job.px.taps, x0,
+                         x1, r);
         } else {
-          LoadRowPremultiplied(s, job.w, r);
+          LoadRowPremultiplied(s, int32_t(srcCols), r);
         }
         tag[slot] = sy;
       }
@@ -298,10 +341,12 @@ void ResampleBand(const Job<T>& job, int32_t y0, int32_t y1) {
     for (; k < used; ++k) AccumulateRow(acc, rows[k], weights[k], rowFloats);
     const float* result = acc;
     if (!hFirst) {
-      HorizontalPass(acc, job.px.start.data(), job.wx.data(), job.px.taps, job.nw, out);
+      HorizontalPass(acc, sx0, job.px.start.data(), job.px.weights.data(), job.px.taps, x0, x1,
+                     out);
       result = out;
     }
-    StoreRow(result, job.nw, reinterpret_cast<T*>(job.dst + y * job.dstStride));
+    StoreRow(result, int32_t(outCols),
+             reinterpret_cast<T*>(job.dst + y * job.dstStride) + size_t(x0) * 4);
   }
 }
 
@@ -333,24 +378,36 @@ bool Resize(const uint8_t* src, int32_t w, int32_t h, int64_t srcStride, uint8_t
     NearestResize<T>(src, w, h, srcStride, dst, nw, nh, dstStride);
     return true;
   }
-  Job<T> job{src, w,   h,         srcStride,           dst,
-             nw,  nh,  dstStride, PlanAxis(w, nw, *k), PlanAxis(h, nh, *k),
-             {},  true};
-  job.wx.resize(job.px.weights.size());
-  for (size_t i = 0; i < job.wx.size(); ++i) {
-    const float v = job.px.weights[i];
-    job.wx[i] = Vec4{v, v, v, v};
-  }
+  Job<T> job{
+      src,  w, h, srcStride, dst, nw, nh, dstStride, PlanAxis(w, nw, *k), PlanAxis(h, nh, *k),
+      true, 1, 1, 1};
   // Run the horizontal pass on whichever side has fewer rows; on a tie the
   // horizontal pass goes first, which keeps the ring rows narrow (in cache).
   const double hFirstCost = double(h) * nw * job.px.taps + double(nh) * nw * job.py.taps;
   const double vFirstCost = double(nh) * w * job.py.taps + double(nh) * nw * job.px.taps;
   job.horizontalFirst = hFirstCost <= vFirstCost;
-  // Few wide bands: each band filters its source rows once, so fewer bands
-  // mean less repeated horizontal work where the vertical windows overlap.
+  const size_t fullRowBytes = size_t(job.horizontalFirst ? nw : w) * 4 * sizeof(float);
+  job.ringRows =
+      std::min<size_t>(job.py.taps, std::max<size_t>(1, kRingBytesPerBand / fullRowBytes));
+  // Bands of rows overlap in their source rows (each filters its own), so
+  // there are as few as keep every thread busy; strips of columns overlap
+  // only by a window at their edges, so they make up the count of tiles
+  // (about four per thread, for a balance on a busy machine).
   const int32_t threads = std::max(1, core::Engine().core.pool.ThreadCount());
-  const int32_t minRows = std::max(4, (nh + 2 * threads - 1) / (2 * threads));
-  core::ParallelRows(nh, minRows, [&](int32_t y0, int32_t y1) { ResampleBand(job, y0, y1); });
+  job.bandRows = threads == 1 ? nh : std::max(16, (nh + threads - 1) / threads);
+  job.stripCols = nw;
+  const int32_t bands = (nh + job.bandRows - 1) / job.bandRows;
+  if (threads > 1) {
+    const int32_t strips = std::clamp((4 * threads + bands - 1) / bands, 1, std::max(1, nw / 128));
+    job.stripCols = (nw + strips - 1) / strips;
+  }
+  const int32_t strips = (nw + job.stripCols - 1) / job.stripCols;
+  core::ParallelRows(bands * strips, 1, [&](int32_t t0, int32_t t1) {
+    for (int32_t t = t0; t < t1; ++t) {
+      const int32_t y0 = (t / strips) * job.bandRows, x0 = (t % strips) * job.stripCols;
+      ResampleTile(job, y0, std::min(nh, y0 + job.bandRows), x0, std::min(nw, x0 + job.stripCols));
+    }
+  });
   return true;
 }
 
