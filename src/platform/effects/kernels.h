@@ -41,4 +41,7 @@ void RunPerlinNoise(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t
 void RunNoise(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t height);
 void RunRotate(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t height);
 
+// Colour effects.
+void RunColorize(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t height);
+
 }  // namespace crv::platform::effects

@@ -48,6 +48,13 @@ constexpr ValueSlot kRotateSlots[] = {
     {4, 100, 1, 1000},             // scale in percent
 };
 
+// Colour effects.
+constexpr ValueSlot kColorizeSlots[] = {
+    {3, 0, 0, 255},    // hue, 0..255 for 0..360 degrees
+    {4, 128, 0, 255},  // saturation
+    {5, 128, 0, 255},  // lightness, 128 keeps the grey
+};
+
 template <size_t N>
 constexpr EffectSpec Entry(int32_t id, const char* name, const ValueSlot (&slots)[N], EffectFn fn) {
   return {id, name, slots, int32_t(N), fn};
@@ -58,6 +65,7 @@ constexpr EffectSpec kEffects[] = {
     Entry(5, "plasma", kPlasmaSlots, RunPlasma),
     Entry(11, "perlin-noise", kPerlinSlots, RunPerlinNoise),
     Entry(21, "noise", kNoiseSlots, RunNoise),
+    Entry(28, "colorize", kColorizeSlots, RunColorize),
     Entry(51, "rotate", kRotateSlots, RunRotate),
 };
 

@@ -1,0 +1,243 @@
+#include "platform/filters/media/media.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <vector>
+
+#include "core/row_pool.h"
+
+namespace crv::platform::filters {
+namespace {
+
+constexpr int64_t kMaxPixels = int64_t(1) << 30;
+
+inline bool SizesOk(const void* p, int32_t w, int32_t h, int32_t bpp = 3) {
+  return p != nullptr && w > 0 && h > 0 && int64_t(w) * h <= kMaxPixels && bpp >= 1 && bpp <= 4;
+}
+inline int32_t Grey(const uint8_t* p) { return (77 * p[0] + 150 * p[1] + 29 * p[2]) >> 8; }
+inline uint8_t Byte(double v) { return uint8_t(std::clamp(std::lround(v), 0l, 255l)); }
+
+}  // namespace
+
+bool Deinterlace(uint8_t* image, int32_t width, int32_t height, int32_t bpp, int32_t mode) {
+  if (!SizesOk(image, width, height, bpp)) return false;
+  const int64_t row = int64_t(width) * bpp;
+  const int32_t oddRows = height / 2;
+  core::ParallelRows(oddRows, 16, [&](int32_t r0, int32_t r1) {
+    for (int32_t r = r0; r < r1; ++r) {
+      const int32_t y = 2 * r + 1;
+      uint8_t* out = image + y * row;
+      const uint8_t* above = out - row;
+      if (mode == 1 || y + 1 >= height) {
+        std::memcpy(out, above, size_t(row));
+        continue;
+      }
+      const uint8_t* below = out + row;
+      for (int64_t i = 0; i < row; ++i) out[i] = uint8_t((above[i] + below[i] + 1) / 2);
+    }
+  });
+  return true;
+}
+
+bool Mosaic(uint8_t* image, int32_t width, int32_t height, int32_t bpp, int32_t block) {
+  if (!SizesOk(image, width, height, bpp)) return false;
+  if (block <= 1) return true;
+  const int32_t cols = (width + block - 1) / block, blockRows = (height + block - 1) / block;
+  const int64_t row = int64_t(width) * bpp;
+  core::ParallelRows(blockRows, 1, [&](int32_t b0, int32_t b1) {
+    std::vector<uint32_t> sums(size_t(cols) * bpp);
+    for (int32_t by = b0; by < b1; ++by) {
+      const int32_t y0 = by * block, y1 = std::min(height, y0 + block);
+      std::fill(sums.begin(), sums.end(), 0u);
+      for (int32_t y = y0; y < y1; ++y) {
+        const uint8_t* p = image + y * row;
+        for (int32_t x = 0; x < width; ++x)
+          for (int32_t c = 0; c < bpp; ++c) sums[size_t(x / block) * bpp + c] += p[x * bpp + c];
+      }
+      for (int32_t bx = 0; bx < cols; ++bx) {
+        const int32_t x0 = bx * block, x1 = std::min(width, x0 + block);
+        const uint32_t n = uint32_t(x1 - x0) * uint32_t(y1 - y0);
+        uint8_t mean[4];
+        for (int32_t c = 0; c < bpp; ++c)
+          mean[c] = uint8_t((sums[size_t(bx) * bpp + c] + n / 2) / n);
+        for (int32_t y = y0; y < y1; ++y)
+          for (int32_t x = x0; x < x1; ++x)
+            std::memcpy(image + y * row + x * bpp, mean, size_t(bpp));
+      }
+    }
+  });
+  return true;
+}
+
+bool Halftone(uint8_t* image, int32_t width, int32_t height, int32_t bpp, bool grey) {
+  if (!SizesOk(image, width, height, bpp) || bpp < 3) return false;
+  // The screen: 127.5 + 63.75 (cos a(x + y) + cos a(x - y)), a = 2 pi / cell,
+  // held to 0..254 so that 0 always stays dark and 255 always light.
+  uint8_t screen[kHalftoneCell][kHalftoneCell];
+  const double a = 2 * std::numbers::pi / kHalftoneCell;
+  for (int32_t y = 0; y < kHalftoneCell; ++y)
+    for (int32_t x = 0; x < kHalftoneCell; ++x)
+      screen[y][x] = uint8_t(std::clamp(
+          std::lround(127.5 + 63.75 * (std::cos(a * (x + y)) + std::cos(a * (x - y)))), 0l, 254l));
+  const int64_t row = int64_t(width) * bpp;
+  core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
+    for (int32_t y = y0; y < y1; ++y) {
+      const uint8_t* t = screen[y % kHalftoneCell];
+      uint8_t* p = image + y * row;
+      for (int32_t x = 0; x < width; ++x, p += bpp) {
+        const uint8_t limit = t[x % kHalftoneCell];
+        if (grey) {
+          const uint8_t v = Grey(p) > limit ? 255 : 0;
+          p[0] = p[1] = p[2] = v;
+        } else {
+          for (int c = 0; c < 3; ++c) p[c] = p[c] > limit ? 255 : 0;
+        }
+      }
+    }
+  });
+  return true;
+}
+
+bool OilPaint(const uint8_t* src, int32_t width, int32_t height, uint8_t* dst, int32_t radius,
+              int32_t levels, int32_t mode) {
+  if (!SizesOk(src, width, height) || dst == nullptr || src == dst) return false;
+  const int32_t r = std::clamp(radius, 1, 32), bins = std::clamp(levels, 1, 256);
+  const bool perChannel = (mode & 1) != 0, disc = (mode & 2) != 0;
+  const int32_t keys = perChannel ? 3 : 1;
+  // Each pixel's bin per key, worked out once.
+  const int64_t n = int64_t(width) * height;
+  std::vector<uint8_t> binOf(size_t(n) * keys);
+  uint8_t binLut[256];
+  for (int v = 0; v < 256; ++v) binLut[v] = uint8_t(v * bins / 256);
+  for (int64_t i = 0; i < n; ++i) {
+    const uint8_t* p = src + i * 3;
+    if (perChannel)
+      for (int c = 0; c < 3; ++c) binOf[size_t(i) * 3 + c] = binLut[p[c]];
+    else
+      binOf[size_t(i)] = binLut[Grey(p)];
+  }
+  std::vector<int32_t> half(size_t(2 * r + 1));
+  for (int32_t dy = -r; dy <= r; ++dy)
+    half[size_t(dy + r)] = disc ? int32_t(std::sqrt(double(r * r - dy * dy))) : r;
+  core::ParallelRows(height, 4, [&](int32_t y0, int32_t y1) {
+    std::vector<int32_t> count(size_t(keys) * 256);
+    std::vector<int64_t> sum(size_t(keys) * 256 * 3);
+    int32_t best[3];
+    bool stale[3];
+    const auto touch = [&](int32_t x, int32_t y, int32_t sign) {
+      const int64_t i = int64_t(y) * width + x;
+      const uint8_t* p = src + i * 3;
+      for (int32_t k = 0; k < keys; ++k) {
+        const int32_t b = binOf[size_t(i) * keys + k];
+        const size_t cb = size_t(k) * 256 + b;
+        count[cb] += sign;
+        int64_t* s = &sum[cb * 3];
+        if (perChannel)
+          s[0] += sign * p[k];
+        else
+          s[0] += sign * p[0], s[1] += sign * p[1], s[2] += sign * p[2];
+        const size_t cbest = size_t(k) * 256 + best[k];
+        if (sign > 0 && !stale[k] &&
+            (count[cb] > count[cbest] || (count[cb] == count[cbest] && b < best[k])))
+          best[k] = b;
+        if (sign < 0 && b == best[k]) stale[k] = true;
+      }
+    };
+    const auto column = [&](int32_t x, int32_t y, int32_t sign, int32_t side) {
+      for (int32_t dy = -r; dy <= r; ++dy) {
+        const int32_t yy = y + dy, xx = x + side * half[size_t(dy + r)];
+        if (yy >= 0 && yy < height && xx >= 0 && xx < width) touch(xx, yy, sign);
+      }
+    };
+    for (int32_t y = y0; y < y1; ++y) {
+      std::fill(count.begin(), count.end(), 0);
+      std::fill(sum.begin(), sum.end(), 0);
+      for (int32_t k = 0; k < keys; ++k) best[k] = 0, stale[k] = false;
+      for (int32_t dy = -r; dy <= r; ++dy) {
+        const int32_t yy = y + dy;
+        if (yy < 0 || yy >= height) continue;
+        for (int32_t xx = 0; xx <= std::min(width - 1, half[size_t(dy + r)]); ++xx)
+          touch(xx, yy, 1);
+      }
+      for (int32_t x = 0; x < width; ++x) {
+        if (x > 0) {
+          // Leaves: the pixel one left of the window's left edge of each row; enters: the right
+          // edge.
+          column(x - 1, y, -1, -1);
+          column(x, y, 1, 1);
+        }
+        uint8_t* out = dst + (int64_t(y) * width + x) * 3;
+        for (int32_t k = 0; k < keys; ++k) {
+          if (stale[k]) {
+            int32_t b = 0;
+            for (int32_t j = 1; j < bins; ++j)
+              if (count[size_t(k) * 256 + j] > count[size_t(k) * 256 + b]) b = j;
+            best[k] = b, stale[k] = false;
+          }
+          const size_t cb = size_t(k) * 256 + best[k];
+          const int64_t c = count[cb];
+          const int64_t* s = &sum[cb * 3];
+          if (perChannel)
+            out[k] = uint8_t((s[0] + c / 2) / c);
+          else
+            for (int ch = 0; ch < 3; ++ch) out[ch] = uint8_t((s[ch] + c / 2) / c);
+        }
+      }
+    }
+  });
+  return true;
+}
+
+bool Fingerprint(const uint8_t* grey, int32_t width, int32_t height, uint8_t* out, int32_t strength,
+                 int32_t period, bool hard) {
+  if (!SizesOk(grey, width, height, 1) || out == nullptr) return false;
+  const double k = 2 * std::numbers::pi / std::clamp(period, 2, 1000);
+  const double push = 2 * std::numbers::pi * std::clamp(strength, 0, 100) / 25.0 / 255.0;
+  const double cx = (width - 1) / 2.0, cy = (height - 1) / 2.0;
+  core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
+    for (int32_t y = y0; y < y1; ++y)
+      for (int32_t x = 0; x < width; ++x) {
+        const int64_t i = int64_t(y) * width + x;
+        const double c = std::cos(std::hypot(x - cx, y - cy) * k + grey[i] * push);
+        out[i] = hard ? (c >= 0 ? 255 : 0) : Byte(128 + 127 * c);
+      }
+  });
+  return true;
+}
+
+bool WatercolorTint(const uint8_t* src, int32_t width, int32_t height, uint8_t* dst, double amount,
+                    int32_t mode) {
+  if (!SizesOk(src, width, height) || dst == nullptr || src == dst) return false;
+  const double a = std::isnan(amount) ? 0.0 : std::clamp(amount, 0.0, 1.0);
+  const bool sharp = (mode & 1) != 0, keepSaturation = (mode & 2) != 0;
+  const double wash = a / 2, sat = keepSaturation ? 1.0 : 1 - a / 2;
+  core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
+    for (int32_t y = y0; y < y1; ++y)
+      for (int32_t x = 0; x < width; ++x) {
+        double m[3] = {};
+        if (sharp) {
+          for (int c = 0; c < 3; ++c) m[c] = src[(int64_t(y) * width + x) * 3 + c];
+        } else {
+          for (int32_t dy = -1; dy <= 1; ++dy)
+            for (int32_t dx = -1; dx <= 1; ++dx) {
+              const int32_t yy = std::clamp(y + dy, 0, height - 1),
+                            xx = std::clamp(x + dx, 0, width - 1);
+              const uint8_t* p = src + (int64_t(yy) * width + xx) * 3;
+              for (int c = 0; c < 3; ++c) m[c] += p[c];
+            }
+          for (double& v : m) v /= 9;
+        }
+        const double l = (77 * m[0] + 150 * m[1] + 29 * m[2]) / 256;
+        uint8_t* out = dst + (int64_t(y) * width + x) * 3;
+        for (int c = 0; c < 3; ++c) {
+          const double v = l + sat * (m[c] - l);
+          out[c] = Byte(v + (255 - v) * wash);
+        }
+      }
+  });
+  return true;
+}
+
+}  // namespace crv::platform::filters

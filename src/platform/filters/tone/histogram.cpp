@@ -1,0 +1,165 @@
+#include "platform/filters/tone/histogram.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "platform/filters/pixel_bands.h"
+
+namespace crv::platform::filters {
+namespace {
+
+inline int32_t Grey(const uint8_t* p) { return (77 * p[0] + 150 * p[1] + 29 * p[2]) >> 8; }
+inline bool Counted(const uint8_t* p, int32_t bpp) { return bpp < 4 || p[3] != 0; }
+inline bool Valid(const uint8_t* image, int32_t bpp) {
+  return image != nullptr && (bpp == 3 || bpp == 4);
+}
+
+// Sums per-band histograms of value(p) over the counted pixels.
+template <class ValueFn>
+void CountLevels(const uint8_t* image, int64_t count, int32_t bpp, const ValueFn& value,
+                 Histogram out) {
+  std::fill_n(out, 256, 0);
+  std::mutex sum;
+  ForPixelBands(count, [&](int64_t b, int64_t e) {
+    Histogram local = {};
+    for (int64_t i = b; i < e; ++i)
+      if (Counted(image + i * bpp, bpp)) ++local[value(image + i * bpp)];
+    const std::lock_guard<std::mutex> hold(sum);
+    for (int v = 0; v < 256; ++v) out[v] += local[v];
+  });
+}
+
+// The cut-off levels of a stretch, false for an empty range.
+bool StretchRange(const Histogram hist, double lowPercent, double highPercent, int32_t& a,
+                  int32_t& b) {
+  int64_t n = 0;
+  for (int v = 0; v < 256; ++v) n += hist[v];
+  if (n == 0) return false;
+  const auto held = [](double p) { return std::isnan(p) ? 0.0 : std::clamp(p, 0.0, 100.0); };
+  const double lowCut = n * held(lowPercent) / 100, highCut = n * held(highPercent) / 100;
+  int64_t run = 0;
+  a = 0;
+  while (a < 255 && double(run + hist[a]) <= lowCut) run += hist[a++];
+  run = 0;
+  b = 255;
+  while (b > 0 && double(run + hist[b]) <= highCut) run += hist[b--];
+  return b > a;
+}
+
+}  // namespace
+
+void BrightnessHistogram(const uint8_t* image, int64_t count, int32_t bpp, Histogram out) {
+  std::fill_n(out, 256, 0);
+  if (!Valid(image, bpp)) return;
+  CountLevels(image, count, bpp, Grey, out);
+}
+
+void EqualizeLut(const Histogram hist, int32_t lo, int32_t hi, Lut out) {
+  lo = std::clamp(lo, 0, 255), hi = std::clamp(hi, 0, 255);
+  int64_t n = 0, first = -1;
+  for (int v = 0; v < 256; ++v) {
+    if (first < 0 && hist[v] > 0) first = hist[v];
+    n += hist[v];
+  }
+  if (first < 0 || n == first) {
+    for (int v = 0; v < 256; ++v) out[v] = uint8_t(v);
+    return;
+  }
+  int64_t run = 0;
+  for (int v = 0; v < 256; ++v) {
+    run += hist[v];
+    const double t = run < first ? 0.0 : double(run - first) / double(n - first);
+    out[v] = uint8_t(std::lround(lo + (hi - lo) * t));
+  }
+}
+
+void StretchLut(const Histogram hist, double lowPercent, double highPercent, Lut out) {
+  int32_t a = 0, b = 255;
+  if (!StretchRange(hist, lowPercent, highPercent, a, b)) {
+    for (int v = 0; v < 256; ++v) out[v] = uint8_t(v);
+    return;
+  }
+  for (int v = 0; v < 256; ++v)
+    out[v] = uint8_t(std::clamp(std::lround((v - a) * 255.0 / (b - a)), 0l, 255l));
+}
+
+void EqualizeBrightness(uint8_t* image, int64_t count, int32_t bpp, int32_t lo, int32_t hi) {
+  if (!Valid(image, bpp)) return;
+  Histogram hist;
+  BrightnessHistogram(image, count, bpp, hist);
+  Lut t;
+  EqualizeLut(hist, lo, hi, t);
+  ForPixelBands(count, [&](int64_t b, int64_t e) {
+    for (int64_t i = b; i < e; ++i) {
+      uint8_t* p = image + i * bpp;
+      const int32_t l = Grey(p), d = t[l] - l;
+      for (int c = 0; c < 3; ++c) p[c] = uint8_t(std::clamp(p[c] + d, 0, 255));
+    }
+  });
+}
+
+void EqualizeChannels(uint8_t* image, int64_t count, int32_t bpp, int32_t lo, int32_t hi) {
+  if (!Valid(image, bpp)) return;
+  Lut t[3];
+  for (int c = 0; c < 3; ++c) {
+    Histogram hist;
+    CountLevels(
+        image, count, bpp, [c](const uint8_t* p) { return p[c]; }, hist);
+    EqualizeLut(hist, lo, hi, t[c]);
+  }
+  const uint8_t* luts[4] = {t[0], t[1], t[2], nullptr};
+  ApplyLuts(image, count, bpp, luts);
+}
+
+void StretchBrightness(uint8_t* image, int64_t count, int32_t bpp, double lowPercent,
+                       double highPercent) {
+  if (!Valid(image, bpp)) return;
+  Histogram hist;
+  BrightnessHistogram(image, count, bpp, hist);
+  Lut t;
+  StretchLut(hist, lowPercent, highPercent, t);
+  ApplyColourLut(image, count, bpp, t);
+}
+
+void StretchChannels(uint8_t* image, int64_t count, int32_t bpp, double lowPercent,
+                     double highPercent) {
+  if (!Valid(image, bpp)) return;
+  Lut t[3];
+  for (int c = 0; c < 3; ++c) {
+    Histogram hist;
+    CountLevels(
+        image, count, bpp, [c](const uint8_t* p) { return p[c]; }, hist);
+    StretchLut(hist, lowPercent, highPercent, t[c]);
+  }
+  const uint8_t* luts[4] = {t[0], t[1], t[2], nullptr};
+  ApplyLuts(image, count, bpp, luts);
+}
+
+void StretchLightnessHSL(uint8_t* image, int64_t count, int32_t bpp, double lowPercent,
+                         double highPercent) {
+  if (!Valid(image, bpp)) return;
+  const auto lightness = [](const uint8_t* p) {
+    return (std::max({p[0], p[1], p[2]}) + std::min({p[0], p[1], p[2]})) / 2;
+  };
+  Histogram hist;
+  CountLevels(image, count, bpp, lightness, hist);
+  int32_t a = 0, b = 255;
+  if (!StretchRange(hist, lowPercent, highPercent, a, b) || (a == 0 && b == 255)) return;
+  ForPixelBands(count, [&](int64_t s, int64_t e) {
+    for (int64_t i = s; i < e; ++i) {
+      uint8_t* p = image + i * bpp;
+      const double hi = std::max({p[0], p[1], p[2]}) / 255.0;
+      const double lo = std::min({p[0], p[1], p[2]}) / 255.0;
+      const double l = (hi + lo) / 2, chroma = hi - lo;
+      const double l2 = std::clamp((l * 255 - a) / (b - a), 0.0, 1.0);
+      // The same saturation at the new lightness: chroma scales with 1 - |2L - 1|.
+      const double room = 1 - std::fabs(2 * l - 1), room2 = 1 - std::fabs(2 * l2 - 1);
+      const double k = chroma > 0 && room > 0 ? room2 / room : 0;
+      for (int c = 0; c < 3; ++c)
+        p[c] = uint8_t(std::clamp(std::lround((l2 + (p[c] / 255.0 - l) * k) * 255), 0l, 255l));
+    }
+  });
+}
+
+}  // namespace crv::platform::filters
