@@ -73,14 +73,23 @@ bool Mosaic(uint8_t* image, int32_t width, int32_t height, int32_t bpp, int32_t 
 
 bool Halftone(uint8_t* image, int32_t width, int32_t height, int32_t bpp, bool grey) {
   if (!SizesOk(image, width, height, bpp) || bpp < 3) return false;
-  // The screen: 127.5 + 63.75 (cos a(x + y) + cos a(x - y)), a = 2 pi / cell,
-  // held to 0..254 so that 0 always stays dark and 255 always light.
-  uint8_t screen[kHalftoneCell][kHalftoneCell];
+  // The screen: positions ranked by cos a(x + y) + cos a(x - y), a = 2 pi /
+  // cell (ties in row order), rank k giving the threshold k * 255 / cells, so
+  // a grey v lights about v / 256 of every cell, 0 none and 255 all.
+  constexpr int32_t kCells = kHalftoneCell * kHalftoneCell;
   const double a = 2 * std::numbers::pi / kHalftoneCell;
-  for (int32_t y = 0; y < kHalftoneCell; ++y)
-    for (int32_t x = 0; x < kHalftoneCell; ++x)
-      screen[y][x] = uint8_t(std::clamp(
-          std::lround(127.5 + 63.75 * (std::cos(a * (x + y)) + std::cos(a * (x - y)))), 0l, 254l));
+  double level[kCells];
+  int32_t order[kCells];
+  for (int32_t i = 0; i < kCells; ++i) {
+    const int32_t x = i % kHalftoneCell, y = i / kHalftoneCell;
+    level[i] = std::cos(a * (x + y)) + std::cos(a * (x - y));
+    order[i] = i;
+  }
+  std::stable_sort(order, order + kCells,
+                   [&](int32_t l, int32_t r) { return level[l] < level[r]; });
+  uint8_t screen[kHalftoneCell][kHalftoneCell];
+  for (int32_t k = 0; k < kCells; ++k)
+    screen[order[k] / kHalftoneCell][order[k] % kHalftoneCell] = uint8_t(k * 255 / kCells);
   const int64_t row = int64_t(width) * bpp;
   core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
     for (int32_t y = y0; y < y1; ++y) {

@@ -18,8 +18,9 @@ bool Deinterlace(uint8_t* image, int32_t width, int32_t height, int32_t bpp, int
 // of 1 or less changes nothing.
 bool Mosaic(uint8_t* image, int32_t width, int32_t height, int32_t bpp, int32_t block);
 
-// A 45-degree dot screen of period kHalftoneCell: each colour byte becomes
-// 255 where it is above the screen's threshold at that position, else 0; with
+// A 45-degree dot screen of period kHalftoneCell (an ordered screen: a grey v
+// lights about v / 256 of each cell): each colour byte becomes 255 where it is
+// above the screen's threshold at that position, else 0; with
 // grey set, the pixel's grey is screened and written to all three. bpp 3 or 4
 // (alpha kept).
 constexpr int32_t kHalftoneCell = 8;
