@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/colour.h"
+#include "core/row_pool.h"
 #include "platform/effects/kernels.h"
 
 namespace crv::platform::effects {
@@ -22,12 +23,13 @@ void RunColorize(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t he
     const double moved = light < 128 ? l * light / 128 : l + (1 - l) * (light - 128) / 127;
     core::HSLToRGB(hue, sat, std::clamp(moved, 0.0, 1.0), table[g][0], table[g][1], table[g][2]);
   }
-  const int64_t n = int64_t(width) * height;
-  for (int64_t i = 0; i < n; ++i) {
-    uint8_t* p = bgra + i * 4;
-    const uint8_t* c = table[(77 * p[2] + 150 * p[1] + 29 * p[0]) >> 8];
-    p[0] = c[2], p[1] = c[1], p[2] = c[0];
-  }
+  core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
+    uint8_t* p = bgra + int64_t(y0) * width * 4;
+    for (int64_t i = int64_t(y0) * width; i < int64_t(y1) * width; ++i, p += 4) {
+      const uint8_t* c = table[(77 * p[2] + 150 * p[1] + 29 * p[0]) >> 8];
+      p[0] = c[2], p[1] = c[1], p[2] = c[0];
+    }
+  });
 }
 
 }  // namespace crv::platform::effects

@@ -115,83 +115,85 @@ bool OilPaint(const uint8_t* src, int32_t width, int32_t height, uint8_t* dst, i
   const int32_t r = std::clamp(radius, 1, 32), bins = std::clamp(levels, 1, 256);
   const bool perChannel = (mode & 1) != 0, disc = (mode & 2) != 0;
   const int32_t keys = perChannel ? 3 : 1;
-  // Each pixel's bin per key, worked out once.
-  const int64_t n = int64_t(width) * height;
-  std::vector<uint8_t> binOf(size_t(n) * keys);
   uint8_t binLut[256];
   for (int v = 0; v < 256; ++v) binLut[v] = uint8_t(v * bins / 256);
-  for (int64_t i = 0; i < n; ++i) {
-    const uint8_t* p = src + i * 3;
-    if (perChannel)
-      for (int c = 0; c < 3; ++c) binOf[size_t(i) * 3 + c] = binLut[p[c]];
-    else
-      binOf[size_t(i)] = binLut[Grey(p)];
-  }
+  // Each pixel's colour with its grey bin in the top byte, worked out once.
+  const int64_t n = int64_t(width) * height;
+  std::vector<uint32_t> packed(static_cast<size_t>(n));
+  core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
+    for (int64_t i = int64_t(y0) * width; i < int64_t(y1) * width; ++i) {
+      const uint8_t* p = src + i * 3;
+      packed[size_t(i)] = p[0] | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                          uint32_t(perChannel ? 0 : binLut[Grey(p)]) << 24;
+    }
+  });
   std::vector<int32_t> half(size_t(2 * r + 1));
   for (int32_t dy = -r; dy <= r; ++dy)
     half[size_t(dy + r)] = disc ? int32_t(std::sqrt(double(r * r - dy * dy))) : r;
   core::ParallelRows(height, 4, [&](int32_t y0, int32_t y1) {
-    std::vector<int32_t> count(size_t(keys) * 256);
-    std::vector<int64_t> sum(size_t(keys) * 256 * 3);
-    int32_t best[3];
-    bool stale[3];
-    const auto touch = [&](int32_t x, int32_t y, int32_t sign) {
-      const int64_t i = int64_t(y) * width + x;
-      const uint8_t* p = src + i * 3;
+    // Per key: the count of each bin, and the colour sums of each bin (grey
+    // bins: R, G, B; channel bins: that channel in slot 0).
+    std::vector<int32_t> count(size_t(keys) * 256), sum(size_t(keys) * 256 * 3);
+    int32_t best[3] = {};
+    bool stale[3] = {};
+    const auto touch = [&](uint32_t px, int32_t sign) {
       for (int32_t k = 0; k < keys; ++k) {
-        const int32_t b = binOf[size_t(i) * keys + k];
-        const size_t cb = size_t(k) * 256 + b;
-        count[cb] += sign;
-        int64_t* s = &sum[cb * 3];
-        if (perChannel)
-          s[0] += sign * p[k];
-        else
-          s[0] += sign * p[0], s[1] += sign * p[1], s[2] += sign * p[2];
-        const size_t cbest = size_t(k) * 256 + best[k];
-        if (sign > 0 && !stale[k] &&
-            (count[cb] > count[cbest] || (count[cb] == count[cbest] && b < best[k])))
-          best[k] = b;
-        if (sign < 0 && b == best[k]) stale[k] = true;
+        const int32_t b = perChannel ? binLut[px >> (8 * k) & 255] : int32_t(px >> 24);
+        int32_t* c = &count[size_t(k) * 256];
+        int32_t* s = &sum[(size_t(k) * 256 + b) * 3];
+        c[b] += sign;
+        if (perChannel) {
+          s[0] += sign * int32_t(px >> (8 * k) & 255);
+        } else {
+          s[0] += sign * int32_t(px & 255), s[1] += sign * int32_t(px >> 8 & 255);
+          s[2] += sign * int32_t(px >> 16 & 255);
+        }
+        if (sign > 0) {
+          if (!stale[k] && (c[b] > c[best[k]] || (c[b] == c[best[k]] && b < best[k]))) best[k] = b;
+        } else if (b == best[k]) {
+          stale[k] = true;
+        }
       }
     };
     const auto column = [&](int32_t x, int32_t y, int32_t sign, int32_t side) {
       for (int32_t dy = -r; dy <= r; ++dy) {
         const int32_t yy = y + dy, xx = x + side * half[size_t(dy + r)];
-        if (yy >= 0 && yy < height && xx >= 0 && xx < width) touch(xx, yy, sign);
+        if (yy >= 0 && yy < height && xx >= 0 && xx < width)
+          touch(packed[size_t(int64_t(yy) * width + xx)], sign);
       }
     };
     for (int32_t y = y0; y < y1; ++y) {
       std::fill(count.begin(), count.end(), 0);
       std::fill(sum.begin(), sum.end(), 0);
-      for (int32_t k = 0; k < keys; ++k) best[k] = 0, stale[k] = false;
+      for (int32_t k = 0; k < keys; ++k) best[k] = 0, stale[k] = true;
       for (int32_t dy = -r; dy <= r; ++dy) {
         const int32_t yy = y + dy;
         if (yy < 0 || yy >= height) continue;
         for (int32_t xx = 0; xx <= std::min(width - 1, half[size_t(dy + r)]); ++xx)
-          touch(xx, yy, 1);
+          touch(packed[size_t(int64_t(yy) * width + xx)], 1);
       }
       for (int32_t x = 0; x < width; ++x) {
         if (x > 0) {
-          // Leaves: the pixel one left of the window's left edge of each row; enters: the right
-          // edge.
-          column(x - 1, y, -1, -1);
-          column(x, y, 1, 1);
+          column(x - 1, y, -1, -1);  // the left edge of the window one step back leaves
+          column(x, y, 1, 1);        // the new right edge enters
         }
         uint8_t* out = dst + (int64_t(y) * width + x) * 3;
         for (int32_t k = 0; k < keys; ++k) {
+          const int32_t* c = &count[size_t(k) * 256];
           if (stale[k]) {
+            // The highest count, then the first bin holding it.
+            int32_t top = 0;
+            for (int32_t j = 0; j < bins; ++j) top = std::max(top, c[j]);
             int32_t b = 0;
-            for (int32_t j = 1; j < bins; ++j)
-              if (count[size_t(k) * 256 + j] > count[size_t(k) * 256 + b]) b = j;
+            while (c[b] != top) ++b;
             best[k] = b, stale[k] = false;
           }
-          const size_t cb = size_t(k) * 256 + best[k];
-          const int64_t c = count[cb];
-          const int64_t* s = &sum[cb * 3];
+          const int32_t m = c[best[k]];
+          const int32_t* s = &sum[(size_t(k) * 256 + best[k]) * 3];
           if (perChannel)
-            out[k] = uint8_t((s[0] + c / 2) / c);
+            out[k] = uint8_t((s[0] + m / 2) / m);
           else
-            for (int ch = 0; ch < 3; ++ch) out[ch] = uint8_t((s[ch] + c / 2) / c);
+            for (int ch = 0; ch < 3; ++ch) out[ch] = uint8_t((s[ch] + m / 2) / m);
         }
       }
     }

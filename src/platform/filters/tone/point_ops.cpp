@@ -84,11 +84,13 @@ void Duotone(uint8_t* image, int64_t count, int32_t bpp, const uint8_t colour[3]
 void Vibrance(uint8_t* image, int64_t count, int32_t bpp, double amount) {
   const double a = Held(amount, -10, 10) / 10;
   if (a == 0) return;
+  // The gain of each chroma (max - min) in 16.16 fixed point.
+  int32_t gain[256];
+  for (int d = 0; d < 256; ++d) gain[d] = int32_t(std::lround((1 + a * (1 - d / 255.0)) * 65536));
   ForEachColour(image, count, bpp, [&](uint8_t* p) {
     const int32_t hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
-    const double k = 1 + a * (1 - (hi - lo) / 255.0);
-    const double l = Grey(p);
-    for (int c = 0; c < 3; ++c) p[c] = Byte(l + k * (p[c] - l));
+    const int32_t k = gain[hi - lo], l = Grey(p);
+    for (int c = 0; c < 3; ++c) p[c] = ByteI(l + ((k * (p[c] - l) + 32768) >> 16));
   });
 }
 
@@ -103,25 +105,27 @@ void Tint(uint8_t* image, int64_t count, int32_t bpp, int32_t amount) {
 
 void ColourBalance(uint8_t* image, int64_t count, int32_t bpp, const int32_t shadows[3],
                    const int32_t midtones[3], const int32_t highlights[3], int32_t preserve) {
-  // The shift of each channel at each grey level, as a table.
-  double shift[256][3];
+  // The shift of each channel at each grey level, in 1/256 steps.
+  int32_t shift[256][3];
   bool any = false;
   for (int l = 0; l < 256; ++l) {
     const double t = l / 255.0, ws = (1 - t) * (1 - t), wm = 2 * t * (1 - t), wh = t * t;
     for (int c = 0; c < 3; ++c) {
       const auto held = [](int32_t v) { return double(std::clamp(v, -50, 50)); };
-      shift[l][c] = 2 * (ws * held(shadows[c]) + wm * held(midtones[c]) + wh * held(highlights[c]));
+      const double d =
+          2 * (ws * held(shadows[c]) + wm * held(midtones[c]) + wh * held(highlights[c]));
+      shift[l][c] = int32_t(std::lround(d * 256));
       any = any || shift[l][c] != 0;
     }
   }
   if (!any) return;
-  const double keep = (std::clamp(preserve, -50, 50) + 50) / 100.0;
+  const int32_t keep = int32_t(std::lround((std::clamp(preserve, -50, 50) + 50) / 100.0 * 256));
   ForEachColour(image, count, bpp, [&](uint8_t* p) {
     const int32_t l = Grey(p);
-    double v[3];
-    for (int c = 0; c < 3; ++c) v[c] = std::clamp(p[c] + shift[l][c], 0.0, 255.0);
-    const double moved = (77 * v[0] + 150 * v[1] + 29 * v[2]) / 256;
-    for (int c = 0; c < 3; ++c) p[c] = Byte(v[c] + keep * (l - moved));
+    int32_t v[3];
+    for (int c = 0; c < 3; ++c) v[c] = std::clamp(p[c] * 256 + shift[l][c], 0, 255 * 256);
+    const int32_t moved = (77 * v[0] + 150 * v[1] + 29 * v[2]) >> 8;
+    for (int c = 0; c < 3; ++c) p[c] = ByteI((v[c] * 256 + keep * (l * 256 - moved) + 32768) >> 16);
   });
 }
 
