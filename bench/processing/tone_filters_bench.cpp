@@ -60,15 +60,13 @@ const std::vector<PixelCase>& PixelCases() {
          pf::GammaLut(1.4, t);
          pf::ApplyColourLut(b.rgba.data(), kPixels, 4, t);
        }},
-      {"levels (two tables)",
+      {"levels (two tables in one pass)",
        [](Buffers& b) {
-         pf::Lut in, out;
+         pf::Lut in, out, both;
          pf::LevelsInputLut(20, 230, in);
          pf::LevelsOutputLut(10, 240, out);
-         const uint8_t* i4[4] = {in, in, in, nullptr};
-         const uint8_t* o4[4] = {out, out, out, nullptr};
-         pf::ApplyLuts(b.rgba.data(), kPixels, 4, i4);
-         pf::ApplyLuts(b.rgba.data(), kPixels, 4, o4);
+         for (int v = 0; v < 256; ++v) both[v] = out[in[v]];
+         pf::ApplyColourLut(b.rgba.data(), kPixels, 4, both);
        }},
       {"negative (RGB24)",
        [](Buffers& b) {

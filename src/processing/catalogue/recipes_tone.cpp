@@ -57,15 +57,14 @@ void Levels(const FilterCall& call) {
       pf::BrightnessHistogram(buf, n, 4, hist);
       pf::LevelsAutoPoints(hist, n, bk, wt);
     }
-    pf::Lut in, out;
+    pf::Lut in, out, both;
     pf::LevelsInputLut(bk, wt, in);
     pf::LevelsOutputLut(Level(call.p3()), Level(call.p4()), out);
-    const uint8_t* inLuts[4] = {};
-    const uint8_t* outLuts[4] = {};
+    for (int v = 0; v < 256; ++v) both[v] = out[in[v]];  // the two tables in one pass
+    const uint8_t* luts[4] = {};
     for (int c = 0; c < 4; ++c)
-      if (call.f[c] == 1) inLuts[c] = in, outLuts[c] = out;
-    pf::ApplyLuts(buf, n, 4, inLuts);
-    pf::ApplyLuts(buf, n, 4, outLuts);
+      if (call.f[c] == 1) luts[c] = both;
+    pf::ApplyLuts(buf, n, 4, luts);
   });
 }
 

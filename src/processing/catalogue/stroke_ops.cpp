@@ -110,19 +110,27 @@ bool ScribbleStrokes(const uint8_t* src, int32_t width, int32_t height, uint8_t*
   if (!SizesOk(src, width, height, dst)) return false;
   std::memset(dst, 255, size_t(width) * height * 3);
   const int64_t strokes = int64_t(width) * height * std::clamp(density, 0, 100) / 800;
-  static constexpr double kAngles[] = {0, std::numbers::pi / 2, std::numbers::pi / 4};
+  // The pixel offsets of a stroke in each of kDirections directions over half
+  // a turn; the fixed options pick 0 (horizontal), half (vertical), a quarter.
+  constexpr int32_t kHalf = kStrokeLength / 2;
+  int32_t offX[kDirections][kStrokeLength], offY[kDirections][kStrokeLength];
+  for (int32_t d = 0; d < kDirections; ++d)
+    for (int32_t t = -kHalf; t <= kHalf; ++t) {
+      const double angle = d * std::numbers::pi / kDirections;
+      offX[d][t + kHalf] = int32_t(std::lround(t * std::cos(angle)));
+      offY[d][t + kHalf] = int32_t(std::lround(t * std::sin(angle)));
+    }
+  static constexpr int32_t kFixed[] = {0, kDirections / 2, kDirections / 4};
   FilterRandom random(seed, 0);
   for (int64_t n = 0; n < strokes; ++n) {
     const int32_t x = random.Below(width), y = random.Below(height);
-    const double angle =
-        option >= 1 && option <= 3 ? kAngles[option - 1] : random.Uniform() * std::numbers::pi;
+    const int32_t d = option >= 1 && option <= 3 ? kFixed[option - 1] : random.Below(kDirections);
     const uint8_t* under = src + (int64_t(y) * width + x) * 3;
     if (random.Below(256) >= 255 - Grey(under)) continue;
     const uint8_t ink[3] = {colourInk ? under[0] : uint8_t(0), colourInk ? under[1] : uint8_t(0),
                             colourInk ? under[2] : uint8_t(0)};
-    const double cx = std::cos(angle), cy = std::sin(angle);
-    for (int32_t t = -kStrokeLength / 2; t <= kStrokeLength / 2; ++t) {
-      const int32_t xx = x + int32_t(std::lround(t * cx)), yy = y + int32_t(std::lround(t * cy));
+    for (int32_t t = 0; t < kStrokeLength; ++t) {
+      const int32_t xx = x + offX[d][t], yy = y + offY[d][t];
       if (xx < 0 || yy < 0 || xx >= width || yy >= height) continue;
       std::memcpy(dst + (int64_t(yy) * width + xx) * 3, ink, 3);
     }

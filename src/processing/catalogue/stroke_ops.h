@@ -25,10 +25,12 @@ bool CrackleCells(const uint8_t* src, int32_t width, int32_t height, uint8_t* ds
 
 // Scribble on white paper: width * height * density / 800 strokes (density
 // held to 0..100) of kStrokeLength pixels, each at a random place kept with
-// chance darkness / 256 there; the direction is random for option 0, else 1
-// horizontal, 2 vertical, 3 diagonal (other options: random). Ink is black,
-// or with colourInk the colour under the stroke's centre.
+// chance darkness / 256 there; the direction is one of kDirections over half
+// a turn, at random for option 0, else 1 horizontal, 2 vertical, 3 diagonal
+// (other options: random). Ink is black, or with colourInk the colour under
+// the stroke's centre.
 constexpr int32_t kStrokeLength = 9;
+constexpr int32_t kDirections = 64;
 bool ScribbleStrokes(const uint8_t* src, int32_t width, int32_t height, uint8_t* dst,
                      int32_t option, bool colourInk, int32_t density, int32_t seed);
 
