@@ -130,28 +130,41 @@ bool OilPaint(const uint8_t* src, int32_t width, int32_t height, uint8_t* dst, i
   std::vector<int32_t> half(size_t(2 * r + 1));
   for (int32_t dy = -r; dy <= r; ++dy)
     half[size_t(dy + r)] = disc ? int32_t(std::sqrt(double(r * r - dy * dy))) : r;
+  // Window sums of R, G and B packed in 21-bit fields of one word (a window
+  // of at most 65 x 66 pixels, with the column entering it, sums to under 2^21).
+  const auto spread = [](uint32_t v) {
+    return uint64_t(v & 255) | uint64_t(v >> 8 & 255) << 21 | uint64_t(v >> 16 & 255) << 42;
+  };
+  const int32_t maxCount = (2 * r + 1) * (2 * r + 2);  // a window and the column entering it
   core::ParallelRows(height, 4, [&](int32_t y0, int32_t y1) {
-    // Per key: the count of each bin, and the colour sums of each bin (grey
-    // bins: R, G, B; channel bins: that channel in slot 0).
-    std::vector<int32_t> count(size_t(keys) * 256), sum(size_t(keys) * 256 * 3);
-    int32_t best[3] = {};
-    bool stale[3] = {};
+    // Per key: the count and packed sums of each bin, how many bins hold each
+    // count, the highest count and the first bin holding it.
+    std::vector<int32_t> count(size_t(keys) * 256), holding(size_t(keys) * (maxCount + 1));
+    std::vector<uint64_t> sum(size_t(keys) * 256);
+    int32_t top[3] = {}, best[3] = {};
     const auto touch = [&](uint32_t px, int32_t sign) {
       for (int32_t k = 0; k < keys; ++k) {
-        const int32_t b = perChannel ? binLut[px >> (8 * k) & 255] : int32_t(px >> 24);
+        const uint32_t v = px >> (8 * k) & 255;
+        const int32_t b = perChannel ? binLut[v] : int32_t(px >> 24);
         int32_t* c = &count[size_t(k) * 256];
-        int32_t* s = &sum[(size_t(k) * 256 + b) * 3];
-        c[b] += sign;
-        if (perChannel) {
-          s[0] += sign * int32_t(px >> (8 * k) & 255);
-        } else {
-          s[0] += sign * int32_t(px & 255), s[1] += sign * int32_t(px >> 8 & 255);
-          s[2] += sign * int32_t(px >> 16 & 255);
-        }
+        int32_t* h = &holding[size_t(k) * (maxCount + 1)];
+        const uint64_t add = perChannel ? uint64_t(v) : spread(px);
+        --h[c[b]];
         if (sign > 0) {
-          if (!stale[k] && (c[b] > c[best[k]] || (c[b] == c[best[k]] && b < best[k]))) best[k] = b;
-        } else if (b == best[k]) {
-          stale[k] = true;
+          ++h[++c[b]];
+          sum[size_t(k) * 256 + b] += add;
+          if (c[b] > top[k] || (c[b] == top[k] && b < best[k])) top[k] = c[b], best[k] = b;
+        } else {
+          ++h[--c[b]];
+          sum[size_t(k) * 256 + b] -= add;
+          if (b == best[k]) {
+            // The best bin lost a pixel: the top count stays if another bin
+            // holds it, else drops by one; the first bin holding it is best.
+            if (h[top[k]] == 0) --top[k];
+            int32_t j = 0;
+            while (c[j] != top[k]) ++j;
+            best[k] = j;
+          }
         }
       }
     };
@@ -165,7 +178,9 @@ bool OilPaint(const uint8_t* src, int32_t width, int32_t height, uint8_t* dst, i
     for (int32_t y = y0; y < y1; ++y) {
       std::fill(count.begin(), count.end(), 0);
       std::fill(sum.begin(), sum.end(), 0);
-      for (int32_t k = 0; k < keys; ++k) best[k] = 0, stale[k] = true;
+      std::fill(holding.begin(), holding.end(), 0);
+      for (int32_t k = 0; k < keys; ++k)
+        top[k] = 0, best[k] = 0, holding[size_t(k) * (maxCount + 1)] = 256;
       for (int32_t dy = -r; dy <= r; ++dy) {
         const int32_t yy = y + dy;
         if (yy < 0 || yy >= height) continue;
@@ -174,26 +189,20 @@ bool OilPaint(const uint8_t* src, int32_t width, int32_t height, uint8_t* dst, i
       }
       for (int32_t x = 0; x < width; ++x) {
         if (x > 0) {
-          column(x - 1, y, -1, -1);  // the left edge of the window one step back leaves
-          column(x, y, 1, 1);        // the new right edge enters
+          column(x, y, 1, 1);        // the new right edge enters first, so no bin empties
+          column(x - 1, y, -1, -1);  // then the left edge of the window one step back leaves
         }
         uint8_t* out = dst + (int64_t(y) * width + x) * 3;
         for (int32_t k = 0; k < keys; ++k) {
-          const int32_t* c = &count[size_t(k) * 256];
-          if (stale[k]) {
-            // The highest count, then the first bin holding it.
-            int32_t top = 0;
-            for (int32_t j = 0; j < bins; ++j) top = std::max(top, c[j]);
-            int32_t b = 0;
-            while (c[b] != top) ++b;
-            best[k] = b, stale[k] = false;
+          const int32_t m = top[k];
+          const uint64_t s = sum[size_t(k) * 256 + best[k]];
+          if (perChannel) {
+            out[k] = uint8_t((int64_t(s) + m / 2) / m);
+          } else {
+            out[0] = uint8_t((int64_t(s & 0x1FFFFF) + m / 2) / m);
+            out[1] = uint8_t((int64_t(s >> 21 & 0x1FFFFF) + m / 2) / m);
+            out[2] = uint8_t((int64_t(s >> 42 & 0x1FFFFF) + m / 2) / m);
           }
-          const int32_t m = c[best[k]];
-          const int32_t* s = &sum[(size_t(k) * 256 + best[k]) * 3];
-          if (perChannel)
-            out[k] = uint8_t((s[0] + m / 2) / m);
-          else
-            for (int ch = 0; ch < 3; ++ch) out[ch] = uint8_t((s[ch] + m / 2) / m);
         }
       }
     }
