@@ -156,16 +156,19 @@ bool ColouredNoise(uint8_t* rgb24, int32_t width, int32_t height, int32_t rgb, i
   const int32_t base[3] = {rgb & 255, rgb >> 8 & 255, rgb >> 16 & 255};
   const double half = std::clamp(amount, 0, 100) * 2.55;
   const bool perPixel = kind == 1;
+  // Uniform offsets in -half..half at the 16-bit steps of a draw.
+  std::vector<int16_t> offset(kSteps);
+  for (int32_t k = 0; k < kSteps; ++k)
+    offset[size_t(k)] =
+        int16_t(std::lround(half * Quantile(NoiseKind::kUniform, (k + 0.5) / kSteps)));
   core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
     for (int32_t y = y0; y < y1; ++y) {
-      FilterRandom random(seed, uint32_t(y));
+      Steps steps(seed, uint32_t(y));
       uint8_t* p = rgb24 + int64_t(y) * width * 3;
       for (int32_t x = 0; x < width; ++x, p += 3) {
-        const double shared = perPixel ? (2 * random.Uniform() - 1) * half : 0;
-        for (int c = 0; c < 3; ++c) {
-          const double d = perPixel ? shared : (2 * random.Uniform() - 1) * half;
-          p[c] = uint8_t(std::clamp(std::lround(base[c] + d), 0l, 255l));
-        }
+        const int32_t shared = perPixel ? offset[steps.Next()] : 0;
+        for (int c = 0; c < 3; ++c)
+          p[c] = uint8_t(std::clamp(base[c] + (perPixel ? shared : offset[steps.Next()]), 0, 255));
       }
     }
   });

@@ -25,7 +25,8 @@ bool AddNoise(uint8_t* image, int32_t width, int32_t height, int32_t bpp, NoiseK
               int32_t strength, double mean, bool mono, uint32_t channelMask, int32_t seed);
 
 // Replaces every RGB24 pixel by the colour rgb (r + g * 256 + b * 65536) plus
-// uniform noise of half-width amount * 2.55 (amount 0..100, held): kind 1
+// uniform noise of half-width amount * 2.55 (amount 0..100, held; drawn at
+// 16-bit steps and rounded): kind 1
 // draws one value per pixel (the colour's brightness varies), any other kind
 // one per channel.
 bool ColouredNoise(uint8_t* rgb24, int32_t width, int32_t height, int32_t rgb, int32_t amount,
