@@ -29,6 +29,7 @@ constexpr int64_t kPixels = int64_t(kSide) * kSide;
 
 struct Buffers {
   std::vector<uint8_t> rgba, rgb, rgbOut, grey, greyOut;
+  std::vector<uint8_t> rgbaStart, rgbStart, greyStart;  // what each run starts from
   Buffers()
       : rgba(size_t(kPixels) * 4),
         rgb(size_t(kPixels) * 3),
@@ -39,7 +40,10 @@ struct Buffers {
     for (auto& b : rgba) b = uint8_t((seed = seed * 214013u + 2531011u) >> 16);
     for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = rgba[i];
     for (size_t i = 0; i < grey.size(); ++i) grey[i] = rgba[i * 4];
+    rgbaStart = rgba, rgbStart = rgb, greyStart = grey;
   }
+  // The in-place cases change the page: each run starts from the same bytes.
+  void Reset() { rgba = rgbaStart, rgb = rgbStart, grey = greyStart; }
 };
 
 Buffers& Page() {
@@ -146,6 +150,7 @@ void BM_TonePixelOp(benchmark::State& state) {
   crv::bench::MemcpyReference ref(size_t(kPixels) * 4);
   double op = 0, base = 0;
   for (auto _ : state) {
+    b.Reset();
     const double t = crv::bench::TimeSeconds([&] { c.run(b); });
     state.SetIterationTime(t);
     op += t;

@@ -233,29 +233,32 @@ bool WatercolorTint(const uint8_t* src, int32_t width, int32_t height, uint8_t* 
   const double a = std::isnan(amount) ? 0.0 : std::clamp(amount, 0.0, 1.0);
   const bool sharp = (mode & 1) != 0, keepSaturation = (mode & 2) != 0;
   const double wash = a / 2, sat = keepSaturation ? 1.0 : 1 - a / 2;
+  const int64_t row = int64_t(width) * 3;
   core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
-    for (int32_t y = y0; y < y1; ++y)
+    for (int32_t y = y0; y < y1; ++y) {
+      // The three rows of the 3 x 3 window, the edge rows repeated.
+      const uint8_t* rows[3] = {src + std::max(0, y - 1) * row, src + y * row,
+                                src + std::min(height - 1, y + 1) * row};
       for (int32_t x = 0; x < width; ++x) {
-        double m[3] = {};
+        double m[3];
         if (sharp) {
-          for (int c = 0; c < 3; ++c) m[c] = src[(int64_t(y) * width + x) * 3 + c];
+          for (int c = 0; c < 3; ++c) m[c] = rows[1][x * 3 + c];
         } else {
-          for (int32_t dy = -1; dy <= 1; ++dy)
-            for (int32_t dx = -1; dx <= 1; ++dx) {
-              const int32_t yy = std::clamp(y + dy, 0, height - 1),
-                            xx = std::clamp(x + dx, 0, width - 1);
-              const uint8_t* p = src + (int64_t(yy) * width + xx) * 3;
-              for (int c = 0; c < 3; ++c) m[c] += p[c];
-            }
-          for (double& v : m) v /= 9;
+          const int32_t xs[3] = {std::max(0, x - 1) * 3, x * 3, std::min(width - 1, x + 1) * 3};
+          for (int c = 0; c < 3; ++c) {
+            int32_t sum = 0;
+            for (const uint8_t* r : rows) sum += r[xs[0] + c] + r[xs[1] + c] + r[xs[2] + c];
+            m[c] = sum / 9.0;
+          }
         }
         const double l = (77 * m[0] + 150 * m[1] + 29 * m[2]) / 256;
-        uint8_t* out = dst + (int64_t(y) * width + x) * 3;
+        uint8_t* out = dst + y * row + x * 3;
         for (int c = 0; c < 3; ++c) {
           const double v = l + sat * (m[c] - l);
           out[c] = Byte(v + (255 - v) * wash);
         }
       }
+    }
   });
   return true;
 }
