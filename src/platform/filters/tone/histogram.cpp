@@ -146,18 +146,24 @@ void StretchLightnessHSL(uint8_t* image, int64_t count, int32_t bpp, double lowP
   CountLevels(image, count, bpp, lightness, hist);
   int32_t a = 0, b = 255;
   if (!StretchRange(hist, lowPercent, highPercent, a, b) || (a == 0 && b == 255)) return;
+  // By m = max + min (0..510, lightness m / 510): the new lightness in
+  // 0..255 and the chroma scale that keeps the saturation, which grows with
+  // 1 - |2L - 1|.
+  float lightness2[511], scale[511];
+  for (int32_t m = 0; m <= 510; ++m) {
+    const double l = m / 510.0, l2 = std::clamp((l * 255 - a) / (b - a), 0.0, 1.0);
+    const double room = 1 - std::fabs(2 * l - 1), room2 = 1 - std::fabs(2 * l2 - 1);
+    lightness2[m] = float(l2 * 255);
+    scale[m] = room > 0 ? float(room2 / room) : 0.0f;
+  }
   ForPixelBands(count, [&](int64_t s, int64_t e) {
     for (int64_t i = s; i < e; ++i) {
       uint8_t* p = image + i * bpp;
-      const double hi = std::max({p[0], p[1], p[2]}) / 255.0;
-      const double lo = std::min({p[0], p[1], p[2]}) / 255.0;
-      const double l = (hi + lo) / 2, chroma = hi - lo;
-      const double l2 = std::clamp((l * 255 - a) / (b - a), 0.0, 1.0);
-      // The same saturation at the new lightness: chroma scales with 1 - |2L - 1|.
-      const double room = 1 - std::fabs(2 * l - 1), room2 = 1 - std::fabs(2 * l2 - 1);
-      const double k = chroma > 0 && room > 0 ? room2 / room : 0;
+      const int32_t m = std::max({p[0], p[1], p[2]}) + std::min({p[0], p[1], p[2]});
+      const float l2 = lightness2[m], k = scale[m], mid = m * 0.5f;
+      // Rounded half up (the offset keeps the truncation away from negatives).
       for (int c = 0; c < 3; ++c)
-        p[c] = uint8_t(std::clamp(std::lround((l2 + (p[c] / 255.0 - l) * k) * 255), 0l, 255l));
+        p[c] = uint8_t(std::clamp(int32_t(l2 + (p[c] - mid) * k + 256.5f) - 256, 0, 255));
     }
   });
 }
