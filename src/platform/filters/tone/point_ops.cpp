@@ -16,13 +16,24 @@ inline double Held(double v, double lo, double hi) {
   return std::isnan(v) ? 0.0 : std::clamp(v, lo, hi);
 }
 
-template <class PixelFn>
-void ForEachColour(uint8_t* image, int64_t count, int32_t bpp, const PixelFn& fn) {
-  if (image == nullptr || bpp < 3 || bpp > 4) return;
+template <int32_t Bpp, class PixelFn>
+void ForEachPixel(uint8_t* image, int64_t count, const PixelFn& fn) {
   ForPixelBands(count, [&](int64_t b, int64_t e) {
-    for (int64_t i = b; i < e; ++i) fn(image + i * bpp);
+    uint8_t* p = image + b * Bpp;
+    for (int64_t i = b; i < e; ++i, p += Bpp) fn(p);
   });
 }
+
+// fn(pixel) on every pixel, the pixel size known to the loop.
+template <class PixelFn>
+void ForEachColour(uint8_t* image, int64_t count, int32_t bpp, const PixelFn& fn) {
+  if (image == nullptr) return;
+  if (bpp == 4) ForEachPixel<4>(image, count, fn);
+  if (bpp == 3) ForEachPixel<3>(image, count, fn);
+}
+
+inline int32_t Max3(int32_t a, int32_t b, int32_t c) { return std::max(a, std::max(b, c)); }
+inline int32_t Min3(int32_t a, int32_t b, int32_t c) { return std::min(a, std::min(b, c)); }
 
 }  // namespace
 
@@ -88,8 +99,7 @@ void Vibrance(uint8_t* image, int64_t count, int32_t bpp, double amount) {
   int32_t gain[256];
   for (int d = 0; d < 256; ++d) gain[d] = int32_t(std::lround((1 + a * (1 - d / 255.0)) * 65536));
   ForEachColour(image, count, bpp, [&](uint8_t* p) {
-    const int32_t hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
-    const int32_t k = gain[hi - lo], l = Grey(p);
+    const int32_t k = gain[Max3(p[0], p[1], p[2]) - Min3(p[0], p[1], p[2])], l = Grey(p);
     for (int c = 0; c < 3; ++c) p[c] = ByteI(l + ((k * (p[c] - l) + 32768) >> 16));
   });
 }
