@@ -22,4 +22,21 @@ void ForPixelBands(int64_t count, const Body& body) {
   });
 }
 
+// fn(pixel) on every pixel, the pixel size known to the loop.
+template <int32_t Bpp, class PixelFn>
+void ForEachPixel(uint8_t* image, int64_t count, const PixelFn& fn) {
+  ForPixelBands(count, [&](int64_t b, int64_t e) {
+    uint8_t* p = image + b * Bpp;
+    for (int64_t i = b; i < e; ++i, p += Bpp) fn(p);
+  });
+}
+
+// The same for pixels of 3 or 4 bytes (other sizes: nothing).
+template <class PixelFn>
+void ForEachColour(uint8_t* image, int64_t count, int32_t bpp, const PixelFn& fn) {
+  if (image == nullptr) return;
+  if (bpp == 4) ForEachPixel<4>(image, count, fn);
+  if (bpp == 3) ForEachPixel<3>(image, count, fn);
+}
+
 }  // namespace crv::platform::filters

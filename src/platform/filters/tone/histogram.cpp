@@ -10,24 +10,51 @@ namespace crv::platform::filters {
 namespace {
 
 inline int32_t Grey(const uint8_t* p) { return (77 * p[0] + 150 * p[1] + 29 * p[2]) >> 8; }
-inline bool Counted(const uint8_t* p, int32_t bpp) { return bpp < 4 || p[3] != 0; }
 inline bool Valid(const uint8_t* image, int32_t bpp) {
   return image != nullptr && (bpp == 3 || bpp == 4);
 }
 
 // Sums per-band histograms of value(p) over the counted pixels.
+template <int32_t Bpp, class ValueFn>
+void CountLevelsOf(const uint8_t* image, int64_t count, const ValueFn& value, Histogram out) {
+  std::mutex sum;
+  ForPixelBands(count, [&](int64_t b, int64_t e) {
+    Histogram local = {};
+    const uint8_t* p = image + b * Bpp;
+    for (int64_t i = b; i < e; ++i, p += Bpp)
+      if (Bpp < 4 || p[Bpp - 1] != 0) ++local[value(p)];
+    const std::lock_guard<std::mutex> hold(sum);
+    for (int v = 0; v < 256; ++v) out[v] += local[v];
+  });
+}
+
 template <class ValueFn>
 void CountLevels(const uint8_t* image, int64_t count, int32_t bpp, const ValueFn& value,
                  Histogram out) {
   std::fill_n(out, 256, 0);
+  if (bpp == 4) CountLevelsOf<4>(image, count, value, out);
+  if (bpp == 3) CountLevelsOf<3>(image, count, value, out);
+}
+
+// The three colour channels' histograms in one pass.
+template <int32_t Bpp>
+void CountChannelsOf(const uint8_t* image, int64_t count, Histogram out[3]) {
   std::mutex sum;
   ForPixelBands(count, [&](int64_t b, int64_t e) {
-    Histogram local = {};
-    for (int64_t i = b; i < e; ++i)
-      if (Counted(image + i * bpp, bpp)) ++local[value(image + i * bpp)];
+    Histogram local[3] = {};
+    const uint8_t* p = image + b * Bpp;
+    for (int64_t i = b; i < e; ++i, p += Bpp)
+      if (Bpp < 4 || p[Bpp - 1] != 0) ++local[0][p[0]], ++local[1][p[1]], ++local[2][p[2]];
     const std::lock_guard<std::mutex> hold(sum);
-    for (int v = 0; v < 256; ++v) out[v] += local[v];
+    for (int c = 0; c < 3; ++c)
+      for (int v = 0; v < 256; ++v) out[c][v] += local[c][v];
   });
+}
+
+void CountChannels(const uint8_t* image, int64_t count, int32_t bpp, Histogram out[3]) {
+  for (int c = 0; c < 3; ++c) std::fill_n(out[c], 256, 0);
+  if (bpp == 4) CountChannelsOf<4>(image, count, out);
+  if (bpp == 3) CountChannelsOf<3>(image, count, out);
 }
 
 // The cut-off levels of a stretch, false for an empty range.
@@ -90,24 +117,18 @@ void EqualizeBrightness(uint8_t* image, int64_t count, int32_t bpp, int32_t lo, 
   BrightnessHistogram(image, count, bpp, hist);
   Lut t;
   EqualizeLut(hist, lo, hi, t);
-  ForPixelBands(count, [&](int64_t b, int64_t e) {
-    for (int64_t i = b; i < e; ++i) {
-      uint8_t* p = image + i * bpp;
-      const int32_t l = Grey(p), d = t[l] - l;
-      for (int c = 0; c < 3; ++c) p[c] = uint8_t(std::clamp(p[c] + d, 0, 255));
-    }
+  ForEachColour(image, count, bpp, [&](uint8_t* p) {
+    const int32_t l = Grey(p), d = t[l] - l;
+    for (int c = 0; c < 3; ++c) p[c] = uint8_t(std::clamp(p[c] + d, 0, 255));
   });
 }
 
 void EqualizeChannels(uint8_t* image, int64_t count, int32_t bpp, int32_t lo, int32_t hi) {
   if (!Valid(image, bpp)) return;
+  Histogram hist[3];
+  CountChannels(image, count, bpp, hist);
   Lut t[3];
-  for (int c = 0; c < 3; ++c) {
-    Histogram hist;
-    CountLevels(
-        image, count, bpp, [c](const uint8_t* p) { return p[c]; }, hist);
-    EqualizeLut(hist, lo, hi, t[c]);
-  }
+  for (int c = 0; c < 3; ++c) EqualizeLut(hist[c], lo, hi, t[c]);
   const uint8_t* luts[4] = {t[0], t[1], t[2], nullptr};
   ApplyLuts(image, count, bpp, luts);
 }
@@ -125,13 +146,10 @@ void StretchBrightness(uint8_t* image, int64_t count, int32_t bpp, double lowPer
 void StretchChannels(uint8_t* image, int64_t count, int32_t bpp, double lowPercent,
                      double highPercent) {
   if (!Valid(image, bpp)) return;
+  Histogram hist[3];
+  CountChannels(image, count, bpp, hist);
   Lut t[3];
-  for (int c = 0; c < 3; ++c) {
-    Histogram hist;
-    CountLevels(
-        image, count, bpp, [c](const uint8_t* p) { return p[c]; }, hist);
-    StretchLut(hist, lowPercent, highPercent, t[c]);
-  }
+  for (int c = 0; c < 3; ++c) StretchLut(hist[c], lowPercent, highPercent, t[c]);
   const uint8_t* luts[4] = {t[0], t[1], t[2], nullptr};
   ApplyLuts(image, count, bpp, luts);
 }
@@ -156,15 +174,12 @@ void StretchLightnessHSL(uint8_t* image, int64_t count, int32_t bpp, double lowP
     lightness2[m] = float(l2 * 255);
     scale[m] = room > 0 ? float(room2 / room) : 0.0f;
   }
-  ForPixelBands(count, [&](int64_t s, int64_t e) {
-    for (int64_t i = s; i < e; ++i) {
-      uint8_t* p = image + i * bpp;
-      const int32_t m = std::max({p[0], p[1], p[2]}) + std::min({p[0], p[1], p[2]});
-      const float l2 = lightness2[m], k = scale[m], mid = m * 0.5f;
-      // Rounded half up (the offset keeps the truncation away from negatives).
-      for (int c = 0; c < 3; ++c)
-        p[c] = uint8_t(std::clamp(int32_t(l2 + (p[c] - mid) * k + 256.5f) - 256, 0, 255));
-    }
+  ForEachColour(image, count, bpp, [&](uint8_t* p) {
+    const int32_t m = std::max({p[0], p[1], p[2]}) + std::min({p[0], p[1], p[2]});
+    const float l2 = lightness2[m], k = scale[m], mid = m * 0.5f;
+    // Rounded half up (the offset keeps the truncation away from negatives).
+    for (int c = 0; c < 3; ++c)
+      p[c] = uint8_t(std::clamp(int32_t(l2 + (p[c] - mid) * k + 256.5f) - 256, 0, 255));
   });
 }
 

@@ -16,22 +16,6 @@ inline double Held(double v, double lo, double hi) {
   return std::isnan(v) ? 0.0 : std::clamp(v, lo, hi);
 }
 
-template <int32_t Bpp, class PixelFn>
-void ForEachPixel(uint8_t* image, int64_t count, const PixelFn& fn) {
-  ForPixelBands(count, [&](int64_t b, int64_t e) {
-    uint8_t* p = image + b * Bpp;
-    for (int64_t i = b; i < e; ++i, p += Bpp) fn(p);
-  });
-}
-
-// fn(pixel) on every pixel, the pixel size known to the loop.
-template <class PixelFn>
-void ForEachColour(uint8_t* image, int64_t count, int32_t bpp, const PixelFn& fn) {
-  if (image == nullptr) return;
-  if (bpp == 4) ForEachPixel<4>(image, count, fn);
-  if (bpp == 3) ForEachPixel<3>(image, count, fn);
-}
-
 inline int32_t Max3(int32_t a, int32_t b, int32_t c) { return std::max(a, std::max(b, c)); }
 inline int32_t Min3(int32_t a, int32_t b, int32_t c) { return std::min(a, std::min(b, c)); }
 
@@ -39,6 +23,14 @@ inline int32_t Min3(int32_t a, int32_t b, int32_t c) { return std::min(a, std::m
 
 void ApplyLuts(uint8_t* image, int64_t count, int32_t bpp, const uint8_t* const luts[4]) {
   if (image == nullptr || bpp < 1 || bpp > 4) return;
+  // The usual case, one table on each colour byte, in one pass over the pixels.
+  if (bpp >= 3 && luts[0] != nullptr && luts[1] != nullptr && luts[2] != nullptr &&
+      (bpp == 3 || luts[3] == nullptr)) {
+    const uint8_t *r = luts[0], *g = luts[1], *b = luts[2];
+    ForEachColour(image, count, bpp,
+                  [&](uint8_t* p) { p[0] = r[p[0]], p[1] = g[p[1]], p[2] = b[p[2]]; });
+    return;
+  }
   ForPixelBands(count, [&](int64_t b, int64_t e) {
     for (int32_t c = 0; c < bpp; ++c) {
       const uint8_t* lut = luts[c];
