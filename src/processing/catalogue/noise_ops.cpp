@@ -131,18 +131,28 @@ bool AddNoise(uint8_t* image, int32_t width, int32_t height, int32_t bpp, NoiseK
     offset[size_t(k)] = int16_t(
         std::clamp(std::lround(m + sigma * Quantile(kind, (k + 0.5) / kSteps)), -1024l, 1024l));
   bool use[3];
-  for (int c = 0; c < 3; ++c) use[c] = (channelMask >> c & 1) != 0;
+  int32_t used = 0;
+  for (int c = 0; c < 3; ++c) used += use[c] = (channelMask >> c & 1) != 0;
+  if (used == 0) return true;
+  const int32_t perPixel = mono ? 1 : used;
   const int64_t row = int64_t(width) * bpp;
   core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
+    // A row's draws at once: the low then the high half of each word.
+    std::vector<uint16_t> draws(size_t(width) * perPixel + 1);
     for (int32_t y = y0; y < y1; ++y) {
-      Steps steps(seed, uint32_t(y));
+      FilterRandom random(seed, uint32_t(y));
+      for (size_t i = 0; i < draws.size(); i += 2) {
+        const uint32_t word = random.Next();
+        draws[i] = uint16_t(word);
+        if (i + 1 < draws.size()) draws[i + 1] = uint16_t(word >> 16);
+      }
+      const uint16_t* d = draws.data();
       uint8_t* p = image + y * row;
       for (int32_t x = 0; x < width; ++x, p += bpp) {
-        const int32_t shared = mono ? offset[steps.Next()] : 0;
+        const int32_t shared = mono ? offset[*d++] : 0;
         for (int c = 0; c < 3; ++c) {
           if (!use[c]) continue;
-          const int32_t d = mono ? shared : offset[steps.Next()];
-          p[c] = uint8_t(std::clamp(p[c] + d, 0, 255));
+          p[c] = uint8_t(std::clamp(p[c] + (mono ? shared : offset[*d++]), 0, 255));
         }
       }
     }
