@@ -45,5 +45,7 @@ void RunRotate(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t heig
 // 3, on all four bytes alike.
 void RunMaximum(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t height);
 void RunMinimum(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t height);
+// Colour effects.
+void RunColorize(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t height);
 
 }  // namespace crv::platform::effects

@@ -52,6 +52,13 @@ constexpr ValueSlot kMorphologySlots[] = {
     {3, 1, 1, 64},  // radius in pixels
 };
 
+// Colour effects.
+constexpr ValueSlot kColorizeSlots[] = {
+    {3, 0, 0, 255},    // hue, 0..255 for 0..360 degrees
+    {4, 128, 0, 255},  // saturation
+    {5, 128, 0, 255},  // lightness, 128 keeps the grey
+};
+
 template <size_t N>
 constexpr EffectSpec Entry(int32_t id, const char* name, const ValueSlot (&slots)[N], EffectFn fn) {
   return {id, name, slots, int32_t(N), fn};
@@ -64,6 +71,7 @@ constexpr EffectSpec kEffects[] = {
     Entry(21, "noise", kNoiseSlots, RunNoise),
     Entry(25, "maximum", kMorphologySlots, RunMaximum),
     Entry(26, "minimum", kMorphologySlots, RunMinimum),
+    Entry(28, "colorize", kColorizeSlots, RunColorize),
     Entry(51, "rotate", kRotateSlots, RunRotate),
 };
 

@@ -104,6 +104,46 @@ void GlowInner(const FilterCall& call);
 void GlowOuter(const FilterCall& call);
 void Edge2(const FilterCall& call);
 void Gausy(const FilterCall& call);
+// recipes_tone.cpp: tone curves, histograms and colour point operations.
+void BrightnessContrast(const FilterCall& call);
+void Levels(const FilterCall& call);
+void Gamma(const FilterCall& call);
+void HistogramEqualize(const FilterCall& call);
+void HistogramStretch(const FilterCall& call);
+void HistogramEqualizeChannels(const FilterCall& call);  // "Histogram Equalize PHASED OUT"
+void HistogramStretchChannels(const FilterCall& call);   // "Histogram Stretch PHASED OUT"
+void BrightnessHistogramStretchHSL(const FilterCall& call);
+void Colorize(const FilterCall& call);
+void AdjustColorBalance(const FilterCall& call);
+void Duotone(const FilterCall& call);
+void Vibrance(const FilterCall& call);
+void Negative(const FilterCall& call);
+void Posterize(const FilterCall& call);
+void Solarize(const FilterCall& call);
+void Threshold(const FilterCall& call);
+void Tint(const FilterCall& call);
+void WatercolorTint(const FilterCall& call);
+
+// recipes_noise.cpp: added noise and the noise generators.
+void AddGaussianNoise(const FilterCall& call);
+void AddNegativeExponentialNoise(const FilterCall& call);
+void AddRayleighNoise(const FilterCall& call);
+void AddUniformNoise(const FilterCall& call);
+void Pointillism(const FilterCall& call);
+void ColorNoise(const FilterCall& call);
+void HugoNoise(const FilterCall& call);
+void PerlinNoise(const FilterCall& call);
+
+// recipes_media.cpp: point and neighbourhood media.
+void Deinterlace(const FilterCall& call);
+void Mosaic(const FilterCall& call);
+void Halftone(const FilterCall& call);
+void Stipple(const FilterCall& call);
+void Crackle(const FilterCall& call);
+void Fingerprint(const FilterCall& call);
+void Scribble(const FilterCall& call);
+void OilPaint(const FilterCall& call);
+void WatercolorAndInk(const FilterCall& call);
 
 // recipes_host.cpp: the host plug-in filter (no plug-in host on this system).
 void AdobePlugins(const FilterCall& call);

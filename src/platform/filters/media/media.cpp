@@ -1,0 +1,266 @@
+#include "platform/filters/media/media.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <vector>
+
+#include "core/row_pool.h"
+
+namespace crv::platform::filters {
+namespace {
+
+constexpr int64_t kMaxPixels = int64_t(1) << 30;
+
+inline bool SizesOk(const void* p, int32_t w, int32_t h, int32_t bpp = 3) {
+  return p != nullptr && w > 0 && h > 0 && int64_t(w) * h <= kMaxPixels && bpp >= 1 && bpp <= 4;
+}
+inline int32_t Grey(const uint8_t* p) { return (77 * p[0] + 150 * p[1] + 29 * p[2]) >> 8; }
+inline uint8_t Byte(double v) { return uint8_t(std::clamp(std::lround(v), 0l, 255l)); }
+
+}  // namespace
+
+bool Deinterlace(uint8_t* image, int32_t width, int32_t height, int32_t bpp, int32_t mode) {
+  if (!SizesOk(image, width, height, bpp)) return false;
+  const int64_t row = int64_t(width) * bpp;
+  const int32_t oddRows = height / 2;
+  core::ParallelRows(oddRows, 16, [&](int32_t r0, int32_t r1) {
+    for (int32_t r = r0; r < r1; ++r) {
+      const int32_t y = 2 * r + 1;
+      uint8_t* out = image + y * row;
+      const uint8_t* above = out - row;
+      if (mode == 1 || y + 1 >= height) {
+        std::memcpy(out, above, size_t(row));
+        continue;
+      }
+      const uint8_t* below = out + row;
+      for (int64_t i = 0; i < row; ++i) out[i] = uint8_t((above[i] + below[i] + 1) / 2);
+    }
+  });
+  return true;
+}
+
+bool Mosaic(uint8_t* image, int32_t width, int32_t height, int32_t bpp, int32_t block) {
+  if (!SizesOk(image, width, height, bpp)) return false;
+  if (block <= 1) return true;
+  const int32_t cols = (width + block - 1) / block, blockRows = (height + block - 1) / block;
+  const int64_t row = int64_t(width) * bpp;
+  core::ParallelRows(blockRows, 1, [&](int32_t b0, int32_t b1) {
+    std::vector<uint32_t> sums(size_t(cols) * bpp);
+    for (int32_t by = b0; by < b1; ++by) {
+      const int32_t y0 = by * block, y1 = std::min(height, y0 + block);
+      std::fill(sums.begin(), sums.end(), 0u);
+      for (int32_t y = y0; y < y1; ++y) {
+        const uint8_t* p = image + y * row;
+        for (int32_t x = 0; x < width; ++x)
+          for (int32_t c = 0; c < bpp; ++c) sums[size_t(x / block) * bpp + c] += p[x * bpp + c];
+      }
+      for (int32_t bx = 0; bx < cols; ++bx) {
+        const int32_t x0 = bx * block, x1 = std::min(width, x0 + block);
+        const uint32_t n = uint32_t(x1 - x0) * uint32_t(y1 - y0);
+        uint8_t mean[4];
+        for (int32_t c = 0; c < bpp; ++c)
+          mean[c] = uint8_t((sums[size_t(bx) * bpp + c] + n / 2) / n);
+        for (int32_t y = y0; y < y1; ++y)
+          for (int32_t x = x0; x < x1; ++x)
+            std::memcpy(image + y * row + x * bpp, mean, size_t(bpp));
+      }
+    }
+  });
+  return true;
+}
+
+bool Halftone(uint8_t* image, int32_t width, int32_t height, int32_t bpp, bool grey) {
+  if (!SizesOk(image, width, height, bpp) || bpp < 3) return false;
+  // The screen: positions ranked by cos a(x + y) + cos a(x - y), a = 2 pi /
+  // cell (ties in row order), rank k giving the threshold k * 255 / cells, so
+  // a grey v lights about v / 256 of every cell, 0 none and 255 all.
+  constexpr int32_t kCells = kHalftoneCell * kHalftoneCell;
+  const double a = 2 * std::numbers::pi / kHalftoneCell;
+  double level[kCells];
+  int32_t order[kCells];
+  for (int32_t i = 0; i < kCells; ++i) {
+    const int32_t x = i % kHalftoneCell, y = i / kHalftoneCell;
+    level[i] = std::cos(a * (x + y)) + std::cos(a * (x - y));
+    order[i] = i;
+  }
+  std::stable_sort(order, order + kCells,
+                   [&](int32_t l, int32_t r) { return level[l] < level[r]; });
+  uint8_t screen[kHalftoneCell][kHalftoneCell];
+  for (int32_t k = 0; k < kCells; ++k)
+    screen[order[k] / kHalftoneCell][order[k] % kHalftoneCell] = uint8_t(k * 255 / kCells);
+  const int64_t row = int64_t(width) * bpp;
+  core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
+    for (int32_t y = y0; y < y1; ++y) {
+      const uint8_t* t = screen[y % kHalftoneCell];
+      uint8_t* p = image + y * row;
+      for (int32_t x = 0; x < width; ++x, p += bpp) {
+        const uint8_t limit = t[x % kHalftoneCell];
+        if (grey) {
+          const uint8_t v = Grey(p) > limit ? 255 : 0;
+          p[0] = p[1] = p[2] = v;
+        } else {
+          for (int c = 0; c < 3; ++c) p[c] = p[c] > limit ? 255 : 0;
+        }
+      }
+    }
+  });
+  return true;
+}
+
+bool OilPaint(const uint8_t* src, int32_t width, int32_t height, uint8_t* dst, int32_t radius,
+              int32_t levels, int32_t mode) {
+  if (!SizesOk(src, width, height) || dst == nullptr || src == dst) return false;
+  const int32_t r = std::clamp(radius, 1, 32), bins = std::clamp(levels, 1, 256);
+  const bool perChannel = (mode & 1) != 0, disc = (mode & 2) != 0;
+  const int32_t keys = perChannel ? 3 : 1;
+  uint8_t binLut[256];
+  for (int v = 0; v < 256; ++v) binLut[v] = uint8_t(v * bins / 256);
+  // Each pixel's colour with its grey bin in the top byte, worked out once.
+  const int64_t n = int64_t(width) * height;
+  std::vector<uint32_t> packed(static_cast<size_t>(n));
+  core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
+    for (int64_t i = int64_t(y0) * width; i < int64_t(y1) * width; ++i) {
+      const uint8_t* p = src + i * 3;
+      packed[size_t(i)] = p[0] | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                          uint32_t(perChannel ? 0 : binLut[Grey(p)]) << 24;
+    }
+  });
+  std::vector<int32_t> half(size_t(2 * r + 1));
+  for (int32_t dy = -r; dy <= r; ++dy)
+    half[size_t(dy + r)] = disc ? int32_t(std::sqrt(double(r * r - dy * dy))) : r;
+  // Window sums of R, G and B packed in 21-bit fields of one word (a window
+  // of at most 65 x 66 pixels, with the column entering it, sums to under 2^21).
+  const auto spread = [](uint32_t v) {
+    return uint64_t(v & 255) | uint64_t(v >> 8 & 255) << 21 | uint64_t(v >> 16 & 255) << 42;
+  };
+  const int32_t maxCount = (2 * r + 1) * (2 * r + 2);  // a window and the column entering it
+  core::ParallelRows(height, 4, [&](int32_t y0, int32_t y1) {
+    // Per key: the count and packed sums of each bin, how many bins hold each
+    // count, the highest count and the first bin holding it.
+    std::vector<int32_t> count(size_t(keys) * 256), holding(size_t(keys) * (maxCount + 1));
+    std::vector<uint64_t> sum(size_t(keys) * 256);
+    int32_t top[3] = {}, best[3] = {};
+    const auto touch = [&](uint32_t px, int32_t sign) {
+      for (int32_t k = 0; k < keys; ++k) {
+        const uint32_t v = px >> (8 * k) & 255;
+        const int32_t b = perChannel ? binLut[v] : int32_t(px >> 24);
+        int32_t* c = &count[size_t(k) * 256];
+        int32_t* h = &holding[size_t(k) * (maxCount + 1)];
+        const uint64_t add = perChannel ? uint64_t(v) : spread(px);
+        --h[c[b]];
+        if (sign > 0) {
+          ++h[++c[b]];
+          sum[size_t(k) * 256 + b] += add;
+          if (c[b] > top[k] || (c[b] == top[k] && b < best[k])) top[k] = c[b], best[k] = b;
+        } else {
+          ++h[--c[b]];
+          sum[size_t(k) * 256 + b] -= add;
+          if (b == best[k]) {
+            // The best bin lost a pixel: the top count stays if another bin
+            // holds it, else drops by one; the first bin holding it is best.
+            if (h[top[k]] == 0) --top[k];
+            int32_t j = 0;
+            while (c[j] != top[k]) ++j;
+            best[k] = j;
+          }
+        }
+      }
+    };
+    const auto column = [&](int32_t x, int32_t y, int32_t sign, int32_t side) {
+      for (int32_t dy = -r; dy <= r; ++dy) {
+        const int32_t yy = y + dy, xx = x + side * half[size_t(dy + r)];
+        if (yy >= 0 && yy < height && xx >= 0 && xx < width)
+          touch(packed[size_t(int64_t(yy) * width + xx)], sign);
+      }
+    };
+    for (int32_t y = y0; y < y1; ++y) {
+      std::fill(count.begin(), count.end(), 0);
+      std::fill(sum.begin(), sum.end(), 0);
+      std::fill(holding.begin(), holding.end(), 0);
+      for (int32_t k = 0; k < keys; ++k)
+        top[k] = 0, best[k] = 0, holding[size_t(k) * (maxCount + 1)] = 256;
+      for (int32_t dy = -r; dy <= r; ++dy) {
+        const int32_t yy = y + dy;
+        if (yy < 0 || yy >= height) continue;
+        for (int32_t xx = 0; xx <= std::min(width - 1, half[size_t(dy + r)]); ++xx)
+          touch(packed[size_t(int64_t(yy) * width + xx)], 1);
+      }
+      for (int32_t x = 0; x < width; ++x) {
+        if (x > 0) {
+          column(x, y, 1, 1);        // the new right edge enters first, so no bin empties
+          column(x - 1, y, -1, -1);  // then the left edge of the window one step back leaves
+        }
+        uint8_t* out = dst + (int64_t(y) * width + x) * 3;
+        for (int32_t k = 0; k < keys; ++k) {
+          const int32_t m = top[k];
+          const uint64_t s = sum[size_t(k) * 256 + best[k]];
+          if (perChannel) {
+            out[k] = uint8_t((int64_t(s) + m / 2) / m);
+          } else {
+            out[0] = uint8_t((int64_t(s & 0x1FFFFF) + m / 2) / m);
+            out[1] = uint8_t((int64_t(s >> 21 & 0x1FFFFF) + m / 2) / m);
+            out[2] = uint8_t((int64_t(s >> 42 & 0x1FFFFF) + m / 2) / m);
+          }
+        }
+      }
+    }
+  });
+  return true;
+}
+
+bool Fingerprint(const uint8_t* grey, int32_t width, int32_t height, uint8_t* out, int32_t strength,
+                 int32_t period, bool hard) {
+  if (!SizesOk(grey, width, height, 1) || out == nullptr) return false;
+  const double k = 2 * std::numbers::pi / std::clamp(period, 2, 1000);
+  const double push = 2 * std::numbers::pi * std::clamp(strength, 0, 100) / 25.0 / 255.0;
+  const double cx = (width - 1) / 2.0, cy = (height - 1) / 2.0;
+  core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
+    for (int32_t y = y0; y < y1; ++y)
+      for (int32_t x = 0; x < width; ++x) {
+        const int64_t i = int64_t(y) * width + x;
+        const double c = std::cos(std::hypot(x - cx, y - cy) * k + grey[i] * push);
+        out[i] = hard ? (c >= 0 ? 255 : 0) : Byte(128 + 127 * c);
+      }
+  });
+  return true;
+}
+
+bool WatercolorTint(const uint8_t* src, int32_t width, int32_t height, uint8_t* dst, double amount,
+                    int32_t mode) {
+  if (!SizesOk(src, width, height) || dst == nullptr || src == dst) return false;
+  const double a = std::isnan(amount) ? 0.0 : std::clamp(amount, 0.0, 1.0);
+  const bool sharp = (mode & 1) != 0, keepSaturation = (mode & 2) != 0;
+  const double wash = a / 2, sat = keepSaturation ? 1.0 : 1 - a / 2;
+  const int64_t row = int64_t(width) * 3;
+  core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
+    for (int32_t y = y0; y < y1; ++y) {
+      // The three rows of the 3 x 3 window, the edge rows repeated.
+      const uint8_t* rows[3] = {src + std::max(0, y - 1) * row, src + y * row,
+                                src + std::min(height - 1, y + 1) * row};
+      for (int32_t x = 0; x < width; ++x) {
+        double m[3];
+        if (sharp) {
+          for (int c = 0; c < 3; ++c) m[c] = rows[1][x * 3 + c];
+        } else {
+          const int32_t xs[3] = {std::max(0, x - 1) * 3, x * 3, std::min(width - 1, x + 1) * 3};
+          for (int c = 0; c < 3; ++c) {
+            int32_t sum = 0;
+            for (const uint8_t* r : rows) sum += r[xs[0] + c] + r[xs[1] + c] + r[xs[2] + c];
+            m[c] = sum / 9.0;
+          }
+        }
+        const double l = (77 * m[0] + 150 * m[1] + 29 * m[2]) / 256;
+        uint8_t* out = dst + y * row + x * 3;
+        for (int c = 0; c < 3; ++c) {
+          const double v = l + sat * (m[c] - l);
+          out[c] = Byte(v + (255 - v) * wash);
+        }
+      }
+    }
+  });
+  return true;
+}
+
+}  // namespace crv::platform::filters

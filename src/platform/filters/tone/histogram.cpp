@@ -1,0 +1,186 @@
+#include "platform/filters/tone/histogram.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "platform/filters/pixel_bands.h"
+
+namespace crv::platform::filters {
+namespace {
+
+inline int32_t Grey(const uint8_t* p) { return (77 * p[0] + 150 * p[1] + 29 * p[2]) >> 8; }
+inline bool Valid(const uint8_t* image, int32_t bpp) {
+  return image != nullptr && (bpp == 3 || bpp == 4);
+}
+
+// Sums per-band histograms of value(p) over the counted pixels.
+template <int32_t Bpp, class ValueFn>
+void CountLevelsOf(const uint8_t* image, int64_t count, const ValueFn& value, Histogram out) {
+  std::mutex sum;
+  ForPixelBands(count, [&](int64_t b, int64_t e) {
+    Histogram local = {};
+    const uint8_t* p = image + b * Bpp;
+    for (int64_t i = b; i < e; ++i, p += Bpp)
+      if (Bpp < 4 || p[Bpp - 1] != 0) ++local[value(p)];
+    const std::lock_guard<std::mutex> hold(sum);
+    for (int v = 0; v < 256; ++v) out[v] += local[v];
+  });
+}
+
+template <class ValueFn>
+void CountLevels(const uint8_t* image, int64_t count, int32_t bpp, const ValueFn& value,
+                 Histogram out) {
+  std::fill_n(out, 256, 0);
+  if (bpp == 4) CountLevelsOf<4>(image, count, value, out);
+  if (bpp == 3) CountLevelsOf<3>(image, count, value, out);
+}
+
+// The three colour channels' histograms in one pass.
+template <int32_t Bpp>
+void CountChannelsOf(const uint8_t* image, int64_t count, Histogram out[3]) {
+  std::mutex sum;
+  ForPixelBands(count, [&](int64_t b, int64_t e) {
+    Histogram local[3] = {};
+    const uint8_t* p = image + b * Bpp;
+    for (int64_t i = b; i < e; ++i, p += Bpp)
+      if (Bpp < 4 || p[Bpp - 1] != 0) ++local[0][p[0]], ++local[1][p[1]], ++local[2][p[2]];
+    const std::lock_guard<std::mutex> hold(sum);
+    for (int c = 0; c < 3; ++c)
+      for (int v = 0; v < 256; ++v) out[c][v] += local[c][v];
+  });
+}
+
+void CountChannels(const uint8_t* image, int64_t count, int32_t bpp, Histogram out[3]) {
+  for (int c = 0; c < 3; ++c) std::fill_n(out[c], 256, 0);
+  if (bpp == 4) CountChannelsOf<4>(image, count, out);
+  if (bpp == 3) CountChannelsOf<3>(image, count, out);
+}
+
+// The cut-off levels of a stretch, false for an empty range.
+bool StretchRange(const Histogram hist, double lowPercent, double highPercent, int32_t& a,
+                  int32_t& b) {
+  int64_t n = 0;
+  for (int v = 0; v < 256; ++v) n += hist[v];
+  if (n == 0) return false;
+  const auto held = [](double p) { return std::isnan(p) ? 0.0 : std::clamp(p, 0.0, 100.0); };
+  const double lowCut = n * held(lowPercent) / 100, highCut = n * held(highPercent) / 100;
+  int64_t run = 0;
+  a = 0;
+  while (a < 255 && double(run + hist[a]) <= lowCut) run += hist[a++];
+  run = 0;
+  b = 255;
+  while (b > 0 && double(run + hist[b]) <= highCut) run += hist[b--];
+  return b > a;
+}
+
+}  // namespace
+
+void BrightnessHistogram(const uint8_t* image, int64_t count, int32_t bpp, Histogram out) {
+  std::fill_n(out, 256, 0);
+  if (!Valid(image, bpp)) return;
+  CountLevels(image, count, bpp, Grey, out);
+}
+
+void EqualizeLut(const Histogram hist, int32_t lo, int32_t hi, Lut out) {
+  lo = std::clamp(lo, 0, 255), hi = std::clamp(hi, 0, 255);
+  int64_t n = 0, first = -1;
+  for (int v = 0; v < 256; ++v) {
+    if (first < 0 && hist[v] > 0) first = hist[v];
+    n += hist[v];
+  }
+  if (first < 0 || n == first) {
+    for (int v = 0; v < 256; ++v) out[v] = uint8_t(v);
+    return;
+  }
+  int64_t run = 0;
+  for (int v = 0; v < 256; ++v) {
+    run += hist[v];
+    const double t = run < first ? 0.0 : double(run - first) / double(n - first);
+    out[v] = uint8_t(std::lround(lo + (hi - lo) * t));
+  }
+}
+
+void StretchLut(const Histogram hist, double lowPercent, double highPercent, Lut out) {
+  int32_t a = 0, b = 255;
+  if (!StretchRange(hist, lowPercent, highPercent, a, b)) {
+    for (int v = 0; v < 256; ++v) out[v] = uint8_t(v);
+    return;
+  }
+  for (int v = 0; v < 256; ++v)
+    out[v] = uint8_t(std::clamp(std::lround((v - a) * 255.0 / (b - a)), 0l, 255l));
+}
+
+void EqualizeBrightness(uint8_t* image, int64_t count, int32_t bpp, int32_t lo, int32_t hi) {
+  if (!Valid(image, bpp)) return;
+  Histogram hist;
+  BrightnessHistogram(image, count, bpp, hist);
+  Lut t;
+  EqualizeLut(hist, lo, hi, t);
+  ForEachColour(image, count, bpp, [&](uint8_t* p) {
+    const int32_t l = Grey(p), d = t[l] - l;
+    for (int c = 0; c < 3; ++c) p[c] = uint8_t(std::clamp(p[c] + d, 0, 255));
+  });
+}
+
+void EqualizeChannels(uint8_t* image, int64_t count, int32_t bpp, int32_t lo, int32_t hi) {
+  if (!Valid(image, bpp)) return;
+  Histogram hist[3];
+  CountChannels(image, count, bpp, hist);
+  Lut t[3];
+  for (int c = 0; c < 3; ++c) EqualizeLut(hist[c], lo, hi, t[c]);
+  const uint8_t* luts[4] = {t[0], t[1], t[2], nullptr};
+  ApplyLuts(image, count, bpp, luts);
+}
+
+void StretchBrightness(uint8_t* image, int64_t count, int32_t bpp, double lowPercent,
+                       double highPercent) {
+  if (!Valid(image, bpp)) return;
+  Histogram hist;
+  BrightnessHistogram(image, count, bpp, hist);
+  Lut t;
+  StretchLut(hist, lowPercent, highPercent, t);
+  ApplyColourLut(image, count, bpp, t);
+}
+
+void StretchChannels(uint8_t* image, int64_t count, int32_t bpp, double lowPercent,
+                     double highPercent) {
+  if (!Valid(image, bpp)) return;
+  Histogram hist[3];
+  CountChannels(image, count, bpp, hist);
+  Lut t[3];
+  for (int c = 0; c < 3; ++c) StretchLut(hist[c], lowPercent, highPercent, t[c]);
+  const uint8_t* luts[4] = {t[0], t[1], t[2], nullptr};
+  ApplyLuts(image, count, bpp, luts);
+}
+
+void StretchLightnessHSL(uint8_t* image, int64_t count, int32_t bpp, double lowPercent,
+                         double highPercent) {
+  if (!Valid(image, bpp)) return;
+  const auto lightness = [](const uint8_t* p) {
+    return (std::max({p[0], p[1], p[2]}) + std::min({p[0], p[1], p[2]})) / 2;
+  };
+  Histogram hist;
+  CountLevels(image, count, bpp, lightness, hist);
+  int32_t a = 0, b = 255;
+  if (!StretchRange(hist, lowPercent, highPercent, a, b) || (a == 0 && b == 255)) return;
+  // By m = max + min (0..510, lightness m / 510): the new lightness in
+  // 0..255 and the chroma scale that keeps the saturation, which grows with
+  // 1 - |2L - 1|.
+  float lightness2[511], scale[511];
+  for (int32_t m = 0; m <= 510; ++m) {
+    const double l = m / 510.0, l2 = std::clamp((l * 255 - a) / (b - a), 0.0, 1.0);
+    const double room = 1 - std::fabs(2 * l - 1), room2 = 1 - std::fabs(2 * l2 - 1);
+    lightness2[m] = float(l2 * 255);
+    scale[m] = room > 0 ? float(room2 / room) : 0.0f;
+  }
+  ForEachColour(image, count, bpp, [&](uint8_t* p) {
+    const int32_t m = std::max({p[0], p[1], p[2]}) + std::min({p[0], p[1], p[2]});
+    const float l2 = lightness2[m], k = scale[m], mid = m * 0.5f;
+    // Rounded half up (the offset keeps the truncation away from negatives).
+    for (int c = 0; c < 3; ++c)
+      p[c] = uint8_t(std::clamp(int32_t(l2 + (p[c] - mid) * k + 256.5f) - 256, 0, 255));
+  });
+}
+
+}  // namespace crv::platform::filters

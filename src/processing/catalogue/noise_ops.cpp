@@ -1,0 +1,248 @@
+#include "processing/catalogue/noise_ops.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "core/row_pool.h"
+#include "processing/catalogue/filter_random.h"
+
+namespace crv::processing::catalogue {
+namespace {
+
+constexpr int64_t kMaxPixels = int64_t(1) << 30;
+constexpr int32_t kSteps = 65536;  // the 16-bit uniform steps of a draw
+
+bool SizesOk(const void* p, int32_t w, int32_t h) {
+  return p != nullptr && w > 0 && h > 0 && int64_t(w) * h <= kMaxPixels;
+}
+
+// The standard normal quantile (rational approximation, relative error
+// below 1.2e-9).
+double NormalQuantile(double p) {
+  static constexpr double a[] = {-3.969683028665376e+01, 2.209460984245205e+02,
+                                 -2.759285104469687e+02, 1.383577518672690e+02,
+                                 -3.066479806614716e+01, 2.506628277459239e+00};
+  static constexpr double b[] = {-5.447609879822406e+01, 1.615858368580409e+02,
+                                 -1.556989798598866e+02, 6.680131188771972e+01,
+                                 -1.328068155288572e+01};
+  static constexpr double c[] = {-7.784894002430293e-03, -3.223964580411365e-01,
+                                 -2.400758277161838e+00, -2.549732539343734e+00,
+                                 4.374664141464968e+00,  2.938163982698783e+00};
+  static constexpr double d[] = {7.784695709041462e-03, 3.224671290700398e-01,
+                                 2.445134137142996e+00, 3.754408661907416e+00};
+  const auto tail = [&](double q) {
+    return (((((c[0] * q + c[1]) * q + c[2]) * q + c[3]) * q + c[4]) * q + c[5]) /
+           ((((d[0] * q + d[1]) * q + d[2]) * q + d[3]) * q + 1);
+  };
+  if (p < 0.02425) return tail(std::sqrt(-2 * std::log(p)));
+  if (p > 1 - 0.02425) return -tail(std::sqrt(-2 * std::log(1 - p)));
+  const double q = p - 0.5, r = q * q;
+  return (((((a[0] * r + a[1]) * r + a[2]) * r + a[3]) * r + a[4]) * r + a[5]) * q /
+         (((((b[0] * r + b[1]) * r + b[2]) * r + b[3]) * r + b[4]) * r + 1);
+}
+
+double Quantile(NoiseKind kind, double u) {
+  switch (kind) {
+    case NoiseKind::kGaussian:
+      return NormalQuantile(u);
+    case NoiseKind::kUniform:
+      return 2 * u - 1;
+    case NoiseKind::kRayleigh:
+      return std::sqrt(-2 * std::log(1 - u)) - std::sqrt(std::numbers::pi / 2);
+    case NoiseKind::kNegativeExponential:
+      return -std::log(1 - u) - 1;
+  }
+  return 0;
+}
+
+// Draws 16-bit steps, two from each 32-bit word.
+class Steps {
+ public:
+  Steps(int32_t seed, uint32_t stream) : random_(seed, stream) {}
+  uint32_t Next() {
+    if (spare_) {
+      spare_ = false;
+      return word_ >> 16;
+    }
+    word_ = random_.Next();
+    spare_ = true;
+    return word_ & 0xFFFF;
+  }
+
+ private:
+  FilterRandom random_;
+  uint32_t word_ = 0;
+  bool spare_ = false;
+};
+
+float Smooth(float t) { return t * t * (3 - 2 * t); }
+
+// A lattice of (cols + 1) x (rows + 1) random words, row j drawn from stream
+// (tag, j), so a lattice does not depend on the order it is filled in.
+std::vector<uint32_t> Lattice(int32_t seed, uint32_t tag, int32_t cols, int32_t rows) {
+  std::vector<uint32_t> words(size_t(cols + 1) * (rows + 1));
+  for (int32_t j = 0; j <= rows; ++j) {
+    FilterRandom random(seed, tag << 24 | uint32_t(j));
+    for (int32_t i = 0; i <= cols; ++i) words[size_t(j) * (cols + 1) + i] = random.Next();
+  }
+  return words;
+}
+
+struct Octave {
+  double cell;
+  float weight;
+  int32_t cols, rows;
+  std::vector<uint32_t> lattice;
+};
+
+// Sums the octaves' values at every pixel (value(o, fx, fy) of the octave's
+// lattice at the fractional cell position) and writes map(sum / total).
+template <class ValueFn, class MapFn>
+void RenderField(uint8_t* grey, int32_t width, int32_t height, std::vector<Octave>& octaves,
+                 const ValueFn& value, const MapFn& map) {
+  float total = 0;
+  for (const Octave& o : octaves) total += o.weight;
+  if (total <= 0) total = 1;
+  core::ParallelRows(height, 8, [&](int32_t y0, int32_t y1) {
+    for (int32_t y = y0; y < y1; ++y)
+      for (int32_t x = 0; x < width; ++x) {
+        float sum = 0;
+        for (const Octave& o : octaves)
+          sum += o.weight * value(o, float(x / o.cell), float(y / o.cell));
+        grey[int64_t(y) * width + x] = map(sum / total);
+      }
+  });
+}
+
+uint8_t UnitToByte(float v) { return uint8_t(std::clamp(std::lround(v * 255), 0l, 255l)); }
+
+}  // namespace
+
+bool AddNoise(uint8_t* image, int32_t width, int32_t height, int32_t bpp, NoiseKind kind,
+              int32_t strength, double mean, bool mono, uint32_t channelMask, int32_t seed) {
+  if (!SizesOk(image, width, height) || bpp < 3 || bpp > 4) return false;
+  const double sigma = std::clamp(strength, 0, 20000) / 100.0;
+  const double m = std::isnan(mean) ? 0.0 : std::clamp(mean, -255.0, 255.0);
+  // The noise of every uniform step, already scaled and rounded.
+  std::vector<int16_t> offset(kSteps);
+  for (int32_t k = 0; k < kSteps; ++k)
+    offset[size_t(k)] = int16_t(
+        std::clamp(std::lround(m + sigma * Quantile(kind, (k + 0.5) / kSteps)), -1024l, 1024l));
+  bool use[3];
+  int32_t used = 0;
+  for (int c = 0; c < 3; ++c) used += use[c] = (channelMask >> c & 1) != 0;
+  if (used == 0) return true;
+  const int32_t perPixel = mono ? 1 : used;
+  const int64_t row = int64_t(width) * bpp;
+  core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
+    // A row's draws at once: the low then the high half of each word.
+    std::vector<uint16_t> draws(size_t(width) * perPixel + 1);
+    for (int32_t y = y0; y < y1; ++y) {
+      FilterRandom random(seed, uint32_t(y));
+      for (size_t i = 0; i < draws.size(); i += 2) {
+        const uint32_t word = random.Next();
+        draws[i] = uint16_t(word);
+        if (i + 1 < draws.size()) draws[i + 1] = uint16_t(word >> 16);
+      }
+      const uint16_t* d = draws.data();
+      uint8_t* p = image + y * row;
+      for (int32_t x = 0; x < width; ++x, p += bpp) {
+        const int32_t shared = mono ? offset[*d++] : 0;
+        for (int c = 0; c < 3; ++c) {
+          if (!use[c]) continue;
+          p[c] = uint8_t(std::clamp(p[c] + (mono ? shared : offset[*d++]), 0, 255));
+        }
+      }
+    }
+  });
+  return true;
+}
+
+bool ColouredNoise(uint8_t* rgb24, int32_t width, int32_t height, int32_t rgb, int32_t amount,
+                   int32_t kind, int32_t seed) {
+  if (!SizesOk(rgb24, width, height)) return false;
+  const int32_t base[3] = {rgb & 255, rgb >> 8 & 255, rgb >> 16 & 255};
+  const double half = std::clamp(amount, 0, 100) * 2.55;
+  const bool perPixel = kind == 1;
+  // Uniform offsets in -half..half at the 16-bit steps of a draw.
+  std::vector<int16_t> offset(kSteps);
+  for (int32_t k = 0; k < kSteps; ++k)
+    offset[size_t(k)] =
+        int16_t(std::lround(half * Quantile(NoiseKind::kUniform, (k + 0.5) / kSteps)));
+  core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
+    for (int32_t y = y0; y < y1; ++y) {
+      Steps steps(seed, uint32_t(y));
+      uint8_t* p = rgb24 + int64_t(y) * width * 3;
+      for (int32_t x = 0; x < width; ++x, p += 3) {
+        const int32_t shared = perPixel ? offset[steps.Next()] : 0;
+        for (int c = 0; c < 3; ++c)
+          p[c] = uint8_t(std::clamp(base[c] + (perPixel ? shared : offset[steps.Next()]), 0, 255));
+      }
+    }
+  });
+  return true;
+}
+
+bool HugoNoiseField(uint8_t* grey, int32_t width, int32_t height, int32_t octaves, double scale,
+                    double persistence, int32_t seed) {
+  if (!SizesOk(grey, width, height)) return false;
+  const double s = std::isnan(scale) ? 0.0 : std::clamp(scale, 0.0, 10.0);
+  const double keep = std::isnan(persistence) ? 0.0 : std::clamp(persistence, 0.0, 1.0);
+  const double longer = std::max(width, height);
+  std::vector<Octave> field;
+  double cell = std::max(2.0, s / 10 * longer);
+  float weight = 1;
+  for (int32_t o = 0; o < std::clamp(octaves, 1, 8) && cell >= 2;
+       ++o, cell /= 2, weight *= float(keep)) {
+    const int32_t cols = int32_t(width / cell) + 1, rows = int32_t(height / cell) + 1;
+    field.push_back({cell, weight, cols, rows, Lattice(seed, uint32_t(o), cols, rows)});
+  }
+  const auto value = [](const Octave& o, float fx, float fy) {
+    const int32_t ix = int32_t(fx), iy = int32_t(fy);
+    const float tx = Smooth(fx - ix), ty = Smooth(fy - iy);
+    const auto at = [&](int32_t i, int32_t j) {
+      return float(o.lattice[size_t(j) * (o.cols + 1) + i] >> 8) * (1.0f / 16777216.0f);
+    };
+    const float top = at(ix, iy) + (at(ix + 1, iy) - at(ix, iy)) * tx;
+    const float bottom = at(ix, iy + 1) + (at(ix + 1, iy + 1) - at(ix, iy + 1)) * tx;
+    return top + (bottom - top) * ty;
+  };
+  RenderField(grey, width, height, field, value, UnitToByte);
+  return true;
+}
+
+bool PerlinNoiseField(uint8_t* grey, int32_t width, int32_t height, double persistence,
+                      int32_t seed) {
+  if (!SizesOk(grey, width, height)) return false;
+  const double keep = std::isnan(persistence) ? 0.0 : std::clamp(persistence, 0.0, 1.0);
+  std::vector<Octave> field;
+  double cell = std::max(2.0, std::max(width, height) / 4.0);
+  float weight = 1;
+  for (int32_t o = 0; o < 8 && cell >= 2; ++o, cell /= 2, weight *= float(keep)) {
+    const int32_t cols = int32_t(width / cell) + 1, rows = int32_t(height / cell) + 1;
+    field.push_back({cell, weight, cols, rows, Lattice(seed, 16 + uint32_t(o), cols, rows)});
+  }
+  // Gradients: one of eight unit directions a lattice point.
+  static constexpr float kGx[8] = {1, -1, 0, 0, 0.7071f, -0.7071f, 0.7071f, -0.7071f};
+  static constexpr float kGy[8] = {0, 0, 1, -1, 0.7071f, 0.7071f, -0.7071f, -0.7071f};
+  const auto value = [](const Octave& o, float fx, float fy) {
+    const int32_t ix = int32_t(fx), iy = int32_t(fy);
+    const float dx = fx - ix, dy = fy - iy;
+    const auto dot = [&](int32_t i, int32_t j, float ox, float oy) {
+      const uint32_t g = o.lattice[size_t(iy + j) * (o.cols + 1) + ix + i] >> 29;
+      return kGx[g] * ox + kGy[g] * oy;
+    };
+    const float tx = Smooth(dx), ty = Smooth(dy);
+    const float top = dot(0, 0, dx, dy) + (dot(1, 0, dx - 1, dy) - dot(0, 0, dx, dy)) * tx;
+    const float bottom =
+        dot(0, 1, dx, dy - 1) + (dot(1, 1, dx - 1, dy - 1) - dot(0, 1, dx, dy - 1)) * tx;
+    return top + (bottom - top) * ty;
+  };
+  RenderField(grey, width, height, field, value,
+              [](float n) { return UnitToByte(0.5f + n * 0.7071f); });
+  return true;
+}
+
+}  // namespace crv::processing::catalogue

@@ -1,0 +1,141 @@
+#include "processing/catalogue/stroke_ops.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <vector>
+
+#include "core/row_pool.h"
+#include "processing/catalogue/filter_random.h"
+
+namespace crv::processing::catalogue {
+namespace {
+
+constexpr int64_t kMaxPixels = int64_t(1) << 30;
+
+bool SizesOk(const uint8_t* src, int32_t w, int32_t h, const uint8_t* dst) {
+  return src != nullptr && dst != nullptr && src != dst && w > 0 && h > 0 &&
+         int64_t(w) * h <= kMaxPixels;
+}
+inline int32_t Grey(const uint8_t* p) { return (77 * p[0] + 150 * p[1] + 29 * p[2]) >> 8; }
+
+}  // namespace
+
+bool StippleDots(const uint8_t* src, int32_t width, int32_t height, uint8_t* dst, int32_t density,
+                 int32_t option, int32_t size, int32_t seed) {
+  if (!SizesOk(src, width, height, dst)) return false;
+  const int64_t chance = std::clamp(density, 0, 100);
+  const int32_t r = std::clamp(size, 0, 3);
+  // Which pixels start a dot: chance * darkness / (100 * 255) each.
+  std::vector<uint8_t> starts(size_t(width) * height);
+  core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
+    for (int32_t y = y0; y < y1; ++y) {
+      FilterRandom random(seed, uint32_t(y));
+      for (int32_t x = 0; x < width; ++x) {
+        const int64_t i = int64_t(y) * width + x;
+        const int64_t dark = 255 - Grey(src + i * 3);
+        starts[size_t(i)] = int64_t(random.Below(25500)) < chance * dark;
+      }
+    }
+  });
+  core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
+    for (int32_t y = y0; y < y1; ++y)
+      for (int32_t x = 0; x < width; ++x) {
+        uint8_t* out = dst + (int64_t(y) * width + x) * 3;
+        out[0] = out[1] = out[2] = 255;
+        bool done = false;
+        for (int32_t dy = -r; dy <= r && !done; ++dy)
+          for (int32_t dx = -r; dx <= r && !done; ++dx) {
+            const int32_t xx = x + dx, yy = y + dy;
+            if (xx < 0 || yy < 0 || xx >= width || yy >= height || dx * dx + dy * dy > r * r)
+              continue;
+            const int64_t i = int64_t(yy) * width + xx;
+            if (!starts[size_t(i)]) continue;
+            if (option == 1)
+              std::memcpy(out, src + i * 3, 3);
+            else
+              out[0] = out[1] = out[2] = 0;
+            done = true;
+          }
+      }
+  });
+  return true;
+}
+
+bool CrackleCells(const uint8_t* src, int32_t width, int32_t height, uint8_t* dst, int32_t option,
+                  int32_t cell, bool light, int32_t seed) {
+  if (!SizesOk(src, width, height, dst)) return false;
+  const int32_t side = std::clamp(cell, 4, 1000);
+  const double crack = 1 + std::clamp(option, 0, 3);
+  const int32_t cols = (width + side - 1) / side, rows = (height + side - 1) / side;
+  // One point a cell, each cell row from its own stream.
+  std::vector<float> px(size_t(cols) * rows), py(size_t(cols) * rows);
+  for (int32_t j = 0; j < rows; ++j) {
+    FilterRandom random(seed, uint32_t(j));
+    for (int32_t i = 0; i < cols; ++i) {
+      px[size_t(j) * cols + i] = float((i + random.Uniform()) * side);
+      py[size_t(j) * cols + i] = float((j + random.Uniform()) * side);
+    }
+  }
+  core::ParallelRows(height, 8, [&](int32_t y0, int32_t y1) {
+    for (int32_t y = y0; y < y1; ++y)
+      for (int32_t x = 0; x < width; ++x) {
+        const int32_t ci = x / side, cj = y / side;
+        float d1 = 1e30f, d2 = 1e30f;
+        for (int32_t j = std::max(0, cj - 1); j <= std::min(rows - 1, cj + 1); ++j)
+          for (int32_t i = std::max(0, ci - 1); i <= std::min(cols - 1, ci + 1); ++i) {
+            const float dx = px[size_t(j) * cols + i] - x, dy = py[size_t(j) * cols + i] - y;
+            const float d = dx * dx + dy * dy;
+            if (d < d1)
+              d2 = d1, d1 = d;
+            else if (d < d2)
+              d2 = d;
+          }
+        const int64_t k = (int64_t(y) * width + x) * 3;
+        const bool onCrack = d2 < 1e29f && std::sqrt(d2) - std::sqrt(d1) < crack;
+        for (int c = 0; c < 3; ++c) {
+          const int32_t v = src[k + c];
+          dst[k + c] = !onCrack ? uint8_t(v)
+                       : light  ? uint8_t(v + ((255 - v) * 65 + 50) / 100)
+                                : uint8_t((v * 35 + 50) / 100);
+        }
+      }
+  });
+  return true;
+}
+
+bool ScribbleStrokes(const uint8_t* src, int32_t width, int32_t height, uint8_t* dst,
+                     int32_t option, bool colourInk, int32_t density, int32_t seed) {
+  if (!SizesOk(src, width, height, dst)) return false;
+  std::memset(dst, 255, size_t(width) * height * 3);
+  const int64_t strokes = int64_t(width) * height * std::clamp(density, 0, 100) / 800;
+  // The pixel offsets of a stroke in each of kDirections directions over half
+  // a turn; the fixed options pick 0 (horizontal), half (vertical), a quarter.
+  constexpr int32_t kHalf = kStrokeLength / 2;
+  int32_t offX[kDirections][kStrokeLength], offY[kDirections][kStrokeLength];
+  for (int32_t d = 0; d < kDirections; ++d)
+    for (int32_t t = -kHalf; t <= kHalf; ++t) {
+      const double angle = d * std::numbers::pi / kDirections;
+      offX[d][t + kHalf] = int32_t(std::lround(t * std::cos(angle)));
+      offY[d][t + kHalf] = int32_t(std::lround(t * std::sin(angle)));
+    }
+  static constexpr int32_t kFixed[] = {0, kDirections / 2, kDirections / 4};
+  FilterRandom random(seed, 0);
+  for (int64_t n = 0; n < strokes; ++n) {
+    const int32_t x = random.Below(width), y = random.Below(height);
+    const int32_t d = option >= 1 && option <= 3 ? kFixed[option - 1] : random.Below(kDirections);
+    const uint8_t* under = src + (int64_t(y) * width + x) * 3;
+    if (random.Below(256) >= 255 - Grey(under)) continue;
+    const uint8_t ink[3] = {colourInk ? under[0] : uint8_t(0), colourInk ? under[1] : uint8_t(0),
+                            colourInk ? under[2] : uint8_t(0)};
+    for (int32_t t = 0; t < kStrokeLength; ++t) {
+      const int32_t xx = x + offX[d][t], yy = y + offY[d][t];
+      if (xx < 0 || yy < 0 || xx >= width || yy >= height) continue;
+      std::memcpy(dst + (int64_t(yy) * width + xx) * 3, ink, 3);
+    }
+  }
+  return true;
+}
+
+}  // namespace crv::processing::catalogue

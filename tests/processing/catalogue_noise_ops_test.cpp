@@ -1,0 +1,197 @@
+// The catalogue's seeded noise and media: distributions with the promised
+// mean and spread, seeds that repeat, thread counts that do not matter, and
+// the guards of their degenerate settings.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "corvane.h"
+#include "processing/catalogue/noise_ops.h"
+#include "processing/catalogue/stroke_ops.h"
+
+namespace {
+
+namespace cat = crv::processing::catalogue;
+using cat::NoiseKind;
+
+std::vector<uint8_t> Flat(int32_t w, int32_t h, int32_t bpp, uint8_t v, uint8_t alpha = 200) {
+  std::vector<uint8_t> px(size_t(w) * h * bpp, v);
+  if (bpp == 4)
+    for (size_t i = 3; i < px.size(); i += 4) px[i] = alpha;
+  return px;
+}
+
+std::vector<uint8_t> Pattern(int32_t w, int32_t h, int32_t bpp, uint32_t seed) {
+  std::vector<uint8_t> px(size_t(w) * h * bpp);
+  for (auto& b : px) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+  return px;
+}
+
+TEST(AddNoise, DistributionsHaveMeanZeroAndTheirSpread) {
+  // sigma = 1000 / 100 = 10 on mid grey (no clamping at these spreads).
+  const struct {
+    NoiseKind kind;
+    double sd;  // of the noise in units of sigma
+  } cases[] = {
+      {NoiseKind::kGaussian, 1.0},
+      {NoiseKind::kUniform, 1 / std::sqrt(3.0)},
+      {NoiseKind::kRayleigh, std::sqrt((4 - M_PI) / 2)},
+      {NoiseKind::kNegativeExponential, 1.0},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> px = Flat(256, 256, 4, 128);
+    ASSERT_TRUE(cat::AddNoise(px.data(), 256, 256, 4, c.kind, 1000, 0.0, false, 7, 77));
+    double sum = 0, sq = 0;
+    const double n = 256.0 * 256 * 3;
+    for (size_t i = 0; i < px.size(); i += 4) {
+      ASSERT_EQ(px[i + 3], 200);
+      for (int k = 0; k < 3; ++k)
+        sum += px[i + k] - 128.0, sq += (px[i + k] - 128.0) * (px[i + k] - 128.0);
+    }
+    const double mean = sum / n, sd = std::sqrt(sq / n - mean * mean);
+    EXPECT_NEAR(mean, 0, 0.15) << int(c.kind);
+    EXPECT_NEAR(sd, 10 * c.sd, 0.3) << int(c.kind);
+  }
+}
+
+TEST(AddNoise, StrengthZeroMaskAndMono) {
+  const std::vector<uint8_t> base = Pattern(31, 9, 4, 2);
+  std::vector<uint8_t> px = base;
+  ASSERT_TRUE(cat::AddNoise(px.data(), 31, 9, 4, NoiseKind::kGaussian, 0, 0.0, false, 7, 5));
+  EXPECT_EQ(px, base);
+  // Only green selected: red, blue and alpha stay.
+  ASSERT_TRUE(cat::AddNoise(px.data(), 31, 9, 4, NoiseKind::kUniform, 3000, 0.0, false, 2, 5));
+  bool greenMoved = false;
+  for (size_t i = 0; i < px.size(); i += 4) {
+    EXPECT_EQ(px[i], base[i]);
+    EXPECT_EQ(px[i + 2], base[i + 2]);
+    EXPECT_EQ(px[i + 3], base[i + 3]);
+    greenMoved |= px[i + 1] != base[i + 1];
+  }
+  EXPECT_TRUE(greenMoved);
+  // Mono: a grey pixel stays grey.
+  std::vector<uint8_t> grey = Flat(40, 10, 3, 100);
+  ASSERT_TRUE(cat::AddNoise(grey.data(), 40, 10, 3, NoiseKind::kGaussian, 2000, 0.0, true, 7, 5));
+  for (size_t i = 0; i < grey.size(); i += 3) {
+    EXPECT_EQ(grey[i], grey[i + 1]);
+    EXPECT_EQ(grey[i], grey[i + 2]);
+  }
+  EXPECT_NE(grey, Flat(40, 10, 3, 100));
+}
+
+// Each seeded operation on a fresh copy of the same input.
+struct SeededCase {
+  const char* name;
+  std::function<std::vector<uint8_t>(int32_t seed)> run;
+};
+
+std::vector<SeededCase> SeededCases() {
+  constexpr int32_t w = 53, h = 140;
+  const std::vector<uint8_t> rgb = Pattern(w, h, 3, 21);
+  const auto into = [=](auto op) {
+    return [=](int32_t seed) {
+      std::vector<uint8_t> out(rgb.size());
+      EXPECT_TRUE(op(rgb.data(), out.data(), seed));
+      return out;
+    };
+  };
+  return {
+      {"gaussian",
+       [=](int32_t seed) {
+         std::vector<uint8_t> px = rgb;
+         EXPECT_TRUE(
+             cat::AddNoise(px.data(), w, h, 3, NoiseKind::kGaussian, 4000, 0, false, 7, seed));
+         return px;
+       }},
+      {"coloured",
+       [=](int32_t seed) {
+         std::vector<uint8_t> px = rgb;
+         EXPECT_TRUE(cat::ColouredNoise(px.data(), w, h, 0x204080, 40, 0, seed));
+         return px;
+       }},
+      {"hugo",
+       [=](int32_t seed) {
+         std::vector<uint8_t> g(size_t(w) * h);
+         EXPECT_TRUE(cat::HugoNoiseField(g.data(), w, h, 4, 3.0, 0.5, seed));
+         return g;
+       }},
+      {"perlin",
+       [=](int32_t seed) {
+         std::vector<uint8_t> g(size_t(w) * h);
+         EXPECT_TRUE(cat::PerlinNoiseField(g.data(), w, h, 0.6, seed));
+         return g;
+       }},
+      {"stipple", into([=](const uint8_t* s, uint8_t* d, int32_t seed) {
+         return cat::StippleDots(s, w, h, d, 60, 1, 1, seed);
+       })},
+      {"crackle", into([=](const uint8_t* s, uint8_t* d, int32_t seed) {
+         return cat::CrackleCells(s, w, h, d, 1, 12, false, seed);
+       })},
+      {"scribble", into([=](const uint8_t* s, uint8_t* d, int32_t seed) {
+         return cat::ScribbleStrokes(s, w, h, d, 0, true, 80, seed);
+       })},
+  };
+}
+
+TEST(SeededMedia, SeedsRepeatAndDifferAndThreadsDoNotMatter) {
+  for (const SeededCase& c : SeededCases()) {
+    CRV_SetThreadCount(1);
+    const std::vector<uint8_t> one = c.run(1234);
+    CRV_SetThreadCount(4);
+    EXPECT_EQ(c.run(1234), one) << c.name;
+    EXPECT_NE(c.run(1235), one) << c.name;
+  }
+  CRV_SetThreadCount(0);
+}
+
+TEST(SeededMedia, NoiseFieldsGuardTheirEnds) {
+  const int32_t w = 40, h = 30;
+  std::vector<uint8_t> g(size_t(w) * h);
+  const auto spread = [&] {
+    return *std::max_element(g.begin(), g.end()) - *std::min_element(g.begin(), g.end());
+  };
+  // A zero scale is the finest valid field, not a division by zero.
+  ASSERT_TRUE(cat::HugoNoiseField(g.data(), w, h, 6, 0.0, 1.0, 3));
+  EXPECT_GT(spread(), 40);
+  ASSERT_TRUE(cat::HugoNoiseField(g.data(), w, h, 2, 10.0, 0.0, 3));
+  ASSERT_TRUE(cat::PerlinNoiseField(g.data(), w, h, 0.0, 3));
+  EXPECT_GT(spread(), 20);
+  ASSERT_TRUE(cat::PerlinNoiseField(g.data(), 1, 1, 1.0, 3));
+  EXPECT_FALSE(cat::HugoNoiseField(nullptr, w, h, 2, 1.0, 0.5, 3));
+}
+
+TEST(SeededMedia, DensityEnds) {
+  const int32_t w = 20, h = 12;
+  const std::vector<uint8_t> black = Flat(w, h, 3, 0), white = Flat(w, h, 3, 255);
+  std::vector<uint8_t> out(black.size());
+  ASSERT_TRUE(cat::StippleDots(black.data(), w, h, out.data(), 0, 0, 0, 9));
+  EXPECT_EQ(out, white);  // no dots: white paper
+  ASSERT_TRUE(cat::StippleDots(black.data(), w, h, out.data(), 100, 0, 0, 9));
+  EXPECT_EQ(out, black);  // full darkness at full density: a dot everywhere
+  ASSERT_TRUE(cat::ScribbleStrokes(white.data(), w, h, out.data(), 0, false, 100, 9));
+  EXPECT_EQ(out, white);  // nothing dark to scribble
+  ASSERT_TRUE(cat::ScribbleStrokes(black.data(), w, h, out.data(), 1, false, 0, 9));
+  EXPECT_EQ(out, white);
+}
+
+TEST(SeededMedia, CrackleDarkensOrLightensOnlyItsCracks) {
+  const int32_t w = 48, h = 48;
+  const std::vector<uint8_t> grey = Flat(w, h, 3, 100);
+  std::vector<uint8_t> dark(grey.size()), light(grey.size());
+  ASSERT_TRUE(cat::CrackleCells(grey.data(), w, h, dark.data(), 0, 10, false, 4));
+  ASSERT_TRUE(cat::CrackleCells(grey.data(), w, h, light.data(), 0, 10, true, 4));
+  int32_t cracks = 0;
+  for (size_t i = 0; i < grey.size(); ++i) {
+    ASSERT_TRUE(dark[i] == 100 || dark[i] == 35) << i;     // 100 * 35 %
+    ASSERT_TRUE(light[i] == 100 || light[i] == 201) << i;  // 100 + round(155 * 65 %)
+    ASSERT_EQ(dark[i] == 35, light[i] == 201);
+    cracks += dark[i] == 35;
+  }
+  EXPECT_GT(cracks, 0);
+  EXPECT_LT(cracks, int32_t(grey.size()) / 2);
+}
+
+}  // namespace
