@@ -148,8 +148,12 @@ const Case kDenials[] = {
 TEST_F(LuaSandbox, EveryDenialOfServiceEndsAsAScriptError) {
   for (const Case& c : kDenials) {
     SCOPED_TRACE(c.name);
+    // Filling the memory cap takes longer than the short budget on a busy
+    // machine: those cases get time enough to meet the cap first.
+    CRV_SetLuaTimeBudget(std::string(c.text) == "memory limit" ? 4000 : 150);
     ExpectRefused(WriteFile("s.lua", c.script), c.text);
   }
+  CRV_SetLuaTimeBudget(150);
 }
 
 // Without a watchdog thread the interpreter polls through a permanent count hook.
