@@ -19,7 +19,11 @@ foreach(dep IN ITEMS
     "XRANDR;xrandr"
     "XCB;xcb"
     "XCB_RANDR;xcb-randr"
-    "XCB_XINPUT;xcb-xinput")
+    "XCB_XINPUT;xcb-xinput"
+    # Text: font matching, glyph coverage, shaping.
+    "FREETYPE;freetype2"
+    "HARFBUZZ;harfbuzz"
+    "FONTCONFIG;fontconfig")
 # The scanner library is loaded with dlopen at first use: only its header is needed.
   list(GET dep 0 var)
   list(GET dep 1 module)
@@ -35,3 +39,13 @@ find_path(HPDF_INCLUDE_DIR hpdf.h REQUIRED)
 find_library(HPDF_LIBRARY hpdf REQUIRED)
 target_include_directories(corvane_deps SYSTEM INTERFACE ${HPDF_INCLUDE_DIR})
 target_link_libraries(corvane_deps INTERFACE ${HPDF_LIBRARY})
+
+# OpenCV imgproc and photo (neighbourhood filters, remap) behind src/platform/
+# only. Debian ships no pkg-config module for the split packages, so the
+# libraries are found by name.
+find_path(CORVANE_OPENCV_INCLUDE_DIR opencv2/imgproc.hpp PATH_SUFFIXES opencv4 REQUIRED)
+foreach(module IN ITEMS photo imgproc core)
+  find_library(CORVANE_OPENCV_${module} opencv_${module} REQUIRED)
+  target_link_libraries(corvane_deps INTERFACE ${CORVANE_OPENCV_${module}})
+endforeach()
+target_include_directories(corvane_deps SYSTEM INTERFACE ${CORVANE_OPENCV_INCLUDE_DIR})

@@ -347,6 +347,20 @@ CRV_API void        CRV_IPLMaskRectangle(int32_t x1, int32_t y1, int32_t x2, int
 CRV_API void        CRV_IPLMaskWand(int32_t x, int32_t y, int32_t tolerance, int32_t percent, const char* mode); /* magic wand into the mask, eight mode texts */
 CRV_API void        CRV_IPLPan(int32_t dx, int32_t dy, int32_t wrapMode, int32_t r, int32_t g, int32_t b, int32_t a, int32_t applyMask); /* IPLSrcBuffer32 shifted (0 clear, 1 tile, 2 mirror, else fill) and merged over the current layer */
 
+/* ---- Drawing tools: text and the text brush ----------------------------- */
+CRV_API int32_t     CRV_ChooseFont(void);                                         /* no dialog on Linux: 0 (cancelled); set fonts with CRV_SetTextFontPattern */
+CRV_API int32_t     CRV_ChooseTextBrushFont(void);                                /* no dialog on Linux: 0 (cancelled); see CRV_SetTextBrushFontPattern */
+CRV_API void        CRV_IPLText(int32_t r, int32_t g, int32_t b, int32_t x, int32_t y, int32_t unused1, int32_t unused2, int32_t unused3, int32_t unused4, const char* text, int32_t smooth); /* UTF-8 text, first line's top at (x, y), through IPLSrcBuffer32 and the selection */
+CRV_API void        CRV_BuildTextBrushClips(int32_t r, int32_t g, int32_t b, const char* text, const char* folder); /* folder/clipN.png per character, RGBA, 3937 px/m */
+
+/* ---- Filter catalogue ---------------------------------------------------- */
+CRV_API int32_t     CRV_IPLImageProcess(int32_t reserved, const char* filterName, int32_t seed, int32_t s1, int32_t s2, int32_t s3, int32_t s4, int32_t s5, int32_t s6, int32_t option, int32_t variant, int32_t f1, int32_t f2, int32_t f3, int32_t f4, int32_t f5, int32_t f6, int32_t r, int32_t g, int32_t b, const char* path); /* runs a named filter on the current layer; 0 without the 32-bit IPL buffers, else 1 */
+CRV_API void        CRV_ProcessBuffer_HSLAdjust(uint8_t* buffer, int32_t width, int32_t height, int32_t hueShift, int32_t satShift, int32_t lightShift); /* HSL shift of an RGBA32 buffer (degrees, percent, percent) */
+CRV_API void        CRV_ProcessBuffer_HSVAdjust(uint8_t* buffer, int32_t width, int32_t height, int32_t hueShift, int32_t satShift, int32_t valueShift); /* the same in the HSV model */
+CRV_API int32_t     CRV_IPLPhotoPop(int32_t amount, double saturation, int32_t flag);   /* sharpen, hyper contrast and saturation on the current layer; 1 when written */
+CRV_API void        CRV_PhotoshopPluginScan(int32_t folder);                              /* lists host plug-ins (none on this system) */
+CRV_API const char* CRV_PhotoshopPluginNextName(void);                                    /* next listed plug-in, "" when none is left */
+
 /* ---- Image files and the import buffer ---------------------------------- */
 CRV_API uint8_t     CRV_ReadFromFile(const char* fileName);                               /* 1 = read into NewRGBA (metafiles at the page size) */
 CRV_API uint8_t     CRV_ReadFromFileRAW(const char* fileName);                            /* any format ImageMagick reads, into NewRGBA */
@@ -437,6 +451,19 @@ CRV_API int32_t     CRV_GetScannerCount(int32_t refresh);                       
 CRV_API const char* CRV_GetScannerName(int32_t index);                            /* device name, valid until the next call; null outside */
 CRV_API uint8_t     CRV_SelectScanner(const char* name);                          /* 1 when that device is chosen for scans */
 CRV_API int32_t     CRV_SetAVICodec(int32_t codec, int32_t quality);              /* codec of later movies: 0 uncompressed, 1 MJPEG (default, quality 90); 0 = unknown */
+
+/* Fonts of the text tool and the text brush, as fontconfig patterns
+ * ("DejaVu Sans:bold:pixelsize=48", ":underline" added by corvane). */
+CRV_API int32_t     CRV_SetTextFontPattern(const char* pattern);                  /* 1 = text-tool font set; 0 = refused (last error), font kept */
+CRV_API int32_t     CRV_SetTextBrushFontPattern(const char* pattern);             /* 1 = text-brush font set; 0 = refused (last error), font kept */
+CRV_API const char* CRV_GetTextFontPattern(void);                                 /* the text-tool pattern as set ("" = fontconfig's default) */
+CRV_API const char* CRV_GetTextBrushFontPattern(void);                            /* the text-brush pattern as set ("" = fontconfig's default) */
+CRV_API int32_t     CRV_GetFontFamilyCount(void);                                 /* lists the installed families afresh; their count */
+CRV_API const char* CRV_GetFontFamilyName(int32_t index);                         /* family of the last listing, sorted; null out of range */
+
+/* The filter catalogue's names. */
+CRV_API const char* CRV_GetFilterName(int32_t index);                             /* catalogue name index 0.., in call order; null past the end */
+CRV_API int32_t     CRV_IsFilterAvailable(const char* filterName);                /* 1 when CRV_IPLImageProcess runs a recipe for the name */
 
 #ifdef __cplusplus
 }

@@ -20,6 +20,7 @@ packages=(
   libsane-dev sane-utils
   libhpdf-dev poppler-utils qpdf
   python3-pytest python3-numpy
+  chromium libcpp-httplib-dev
 )
 
 missing=()

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang under ASan + UBSan and runs each for a
-# short fixed time on its seed corpus (tests/fuzz/corpus/<target>/).
+# short fixed time on its seed corpus (tests/fuzz/corpus/<target>/), under memory
+# limits: a read that grows the process past 2 GiB or asks for one block over
+# 512 MiB fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-20}
@@ -17,7 +19,7 @@ for t in $targets; do
   [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
   echo "fuzz: $t for ${seconds}s"
   ASAN_OPTIONS=detect_leaks=1 build-fuzz/tests/fuzz/$t -max_total_time="$seconds" \
-    -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 "$work" 2>&1 | tail -n 3
+    -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 -print_final_stats=1 "$work" 2>&1 | tail -n 3
   [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzz: $t failed"; exit 1; }
 done
 echo "fuzz: all targets clean"

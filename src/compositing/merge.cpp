@@ -102,9 +102,12 @@ struct LayerMask {
   int32_t mode = 0;
 };
 
-// The mask image of slot i, when its mask slot holds page-sized pixels.
+// The mask image of slot i, when its mask slot holds page-sized pixels. Index
+// 0 means "no mask": slot 0 is the tracing image, never a mask.
 LayerMask MaskOf(int32_t i) {
-  const core::LayerSlot* m = core::PageSlot(FindLayerMask(i));
+  const int32_t maskSlot = FindLayerMask(i);
+  if (maskSlot == core::TRACE_LAYER) return {};
+  const core::LayerSlot* m = core::PageSlot(maskSlot);
   if (m == nullptr) return {};
   return {m->pixels, kLayerMaskMode};
 }

@@ -22,18 +22,6 @@ uint8_t ToByte(double v) {
   return static_cast<uint8_t>(t);
 }
 
-// The double twin of HueToChannelf (core/colour_hsl.h), used by HSLToRGB.
-double HueToChannel(double m1, double m2, double h) {
-  if (h > 360.0)
-    h -= 360.0;
-  else if (h < 0.0)
-    h += 360.0;
-  if (h < 60.0) return m1 + (m2 - m1) * h / 60.0;
-  if (h < 180.0) return m2;
-  if (h < 240.0) return m1 + (m2 - m1) * (240.0 - h) / 60.0;
-  return m1;
-}
-
 // sRGB transfer: linear from encoded 0..1 and back.
 double Linearise(double c) { return c > 0.04045 ? std::pow((c + 0.055) / 1.055, 2.4) : c / 12.92; }
 double Compand(double v) {
@@ -47,6 +35,18 @@ double LabFInverse(double f) {
 }
 
 }  // namespace
+
+// The double twin of HueToChannelf (core/colour_hsl.h), used by HSLToRGB.
+double HueToChannel(double m1, double m2, double h) {
+  if (h > 360.0)
+    h -= 360.0;
+  else if (h < 0.0)
+    h += 360.0;
+  if (h < 60.0) return m1 + (m2 - m1) * h / 60.0;
+  if (h < 180.0) return m2;
+  if (h < 240.0) return m1 + (m2 - m1) * (240.0 - h) / 60.0;
+  return m1;
+}
 
 void RGBToHSV(int32_t r, int32_t g, int32_t b, double& h, double& s, double& v) {
   double R = r * kInv255, G = g * kInv255, B = b * kInv255;

@@ -17,6 +17,8 @@ void HSVToRGB(double h, double s, double v, uint8_t& r, uint8_t& g, uint8_t& b);
 // H in degrees 0..360, S and L in 0..1.
 void RGBToHSL(int32_t r, int32_t g, int32_t b, double& h, double& s, double& l);
 void HSLToRGB(double h, double s, double l, uint8_t& r, uint8_t& g, uint8_t& b);
+// One HSL channel from the ramp ends m1, m2 at hue degrees h (wrapped once).
+double HueToChannel(double m1, double m2, double h);
 // The same pair on 0..1 float channels (RGBToHSLf, HSLToRGBf, HueToChannelf)
 // is inline in core/colour_hsl.h.
 

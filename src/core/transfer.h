@@ -24,6 +24,12 @@ void LoadRGBA32(const uint8_t* src, int32_t srcStride, bool respectSelection);
 // `marked` (one per page pixel) is nonzero; every other pixel keeps its 16-bit
 // value instead of being re-quantised through 8 bits.
 void LoadRGBA32Marked(const uint8_t* src, int32_t srcStride, const uint8_t* marked);
+// The same, but only the pixels whose byte in `where` (one per pixel of the
+// width x height rectangle, rows whereStride bytes apart) is nonzero: the
+// others keep their 16-bit values.
+void LoadRGBA32LayerWhere(const uint8_t* src, int32_t srcStride, const uint8_t* where,
+                          int32_t whereStride, int32_t layer, int32_t x, int32_t y, int32_t width,
+                          int32_t height, bool respectSelection);
 void LoadRGBA32Into(const uint8_t* src, int32_t srcStride, int32_t layer, int32_t x, int32_t y,
                     int32_t width, int32_t height);
 // BGR24 into the current layer's top-left min(width, page) x min(height, page), opaque.

@@ -136,6 +136,38 @@ void LoadRGBA32Layer(const uint8_t* src, int32_t srcStride, int32_t layer, int32
   });
 }
 
+void LoadRGBA32LayerWhere(const uint8_t* src, int32_t srcStride, const uint8_t* where,
+                          int32_t whereStride, int32_t layer, int32_t x, int32_t y, int32_t width,
+                          int32_t height, bool respectSelection) {
+  LayerSlot* slot = Slot(layer);
+  if (slot == nullptr || slot->pixels == nullptr || src == nullptr || where == nullptr) return;
+  const Selection sel = transfer::CurrentSelection();
+  const bool covered = respectSelection && sel.Active();
+  Clip c = ClipTo(x, y, width, height, covered ? std::min(slot->width, sel.pageWidth) : slot->width,
+                  covered ? std::min(slot->height, sel.pageHeight) : slot->height);
+  if (c.Empty()) return;
+  const bool locked = slot->alphaLocked != 0;
+  // Runs on the row pool: writes slot rows c.y0 + [y0, y1) only.
+  ForRows(c.y1 - c.y0, c.x1 - c.x0, [&](int32_t y0, int32_t y1) {
+    for (int32_t row = c.y0 + y0; row < c.y0 + y1; ++row) {
+      uint16_t* d = slot->pixels + int64_t(row) * slot->rowStride + int64_t(c.x0) * 4;
+      const uint8_t* s = RowAt(src, srcStride, row - y) + int64_t(c.x0 - x) * 4;
+      const uint8_t* on = RowAt(where, whereStride, row - y) + (c.x0 - x);
+      const int64_t at = int64_t(row) * sel.pageWidth + c.x0;
+      for (int32_t i = 0; i < c.x1 - c.x0; ++i, d += 4, s += 4) {
+        if (on[i] == 0) continue;
+        if (covered) {
+          const uint32_t cov = LoadCoverage(sel.texture ? sel.texture + at + i : nullptr,
+                                            sel.mask ? sel.mask + at + i : nullptr);
+          locked ? LoadPixelCovered<true>(d, s, cov) : LoadPixelCovered<false>(d, s, cov);
+        } else {
+          locked ? LoadRowPlain<true>(d, s, 1) : LoadRowPlain<false>(d, s, 1);
+        }
+      }
+    }
+  });
+}
+
 void LoadRGBA32(const uint8_t* src, int32_t srcStride, bool respectSelection) {
   const CoreState& core = Engine().core;
   const LayerSlot* slot = core.currentLayer;
@@ -145,32 +177,10 @@ void LoadRGBA32(const uint8_t* src, int32_t srcStride, bool respectSelection) {
 }
 
 void LoadRGBA32Marked(const uint8_t* src, int32_t srcStride, const uint8_t* marked) {
-  LayerSlot* slot = CurrentPageLayer();
-  if (slot == nullptr || src == nullptr || marked == nullptr) return;
-  const Selection sel = transfer::CurrentSelection();
-  const bool locked = slot->alphaLocked != 0;
-  const int32_t w = slot->width;
-  // Runs on the row pool: writes slot rows [y0, y1) only.
-  ForRows(slot->height, w, [&](int32_t y0, int32_t y1) {
-    for (int32_t row = y0; row < y1; ++row) {
-      uint16_t* d = slot->pixels + int64_t(row) * slot->rowStride;
-      const uint8_t* s = RowAt(src, srcStride, row);
-      const int64_t at = int64_t(row) * w;
-      for (int32_t i = 0; i < w; ++i) {
-        if (marked[at + i] == 0) continue;
-        // The same pixel rule as the whole-page load, plain or covered.
-        if (!sel.Active()) {
-          locked ? LoadRowPlain<true>(d + i * 4, s + i * 4, 1)
-                 : LoadRowPlain<false>(d + i * 4, s + i * 4, 1);
-          continue;
-        }
-        const uint32_t c = LoadCoverage(sel.texture ? sel.texture + at + i : nullptr,
-                                        sel.mask ? sel.mask + at + i : nullptr);
-        locked ? LoadPixelCovered<true>(d + i * 4, s + i * 4, c)
-               : LoadPixelCovered<false>(d + i * 4, s + i * 4, c);
-      }
-    }
-  });
+  const LayerSlot* slot = CurrentPageLayer();
+  if (slot == nullptr) return;
+  LoadRGBA32LayerWhere(src, srcStride, marked, slot->width, Engine().core.currentLayerIndex, 0, 0,
+                       slot->width, slot->height, true);
 }
 
 void LoadRGBA32Into(const uint8_t* src, int32_t srcStride, int32_t layer, int32_t x, int32_t y,

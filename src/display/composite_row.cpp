@@ -108,8 +108,10 @@ void EntryRow(const EntryView& e, const CompositeSetup& setup, const int32_t* co
       if (e.maskRow != nullptr) {
         const uint16_t* m = e.maskRow + int64_t(cols[i]) * 4;
         if (m[3] > 0) a = compositing::ApplyMaskGrey(a, m[0], m[1], m[2]);
-        if (e.forceOpaque) a = kFullAlpha;
       }
+      // The background stays opaque through the stroke fold and the mask: a
+      // folded alpha of 65280..65534 would let the checker through.
+      if (e.forceOpaque) a = kFullAlpha;
       if (shapes) compositing::ShapeAlphaMode(e.mode, r, g, b, a, setup.alphaParams);
     }
     a = compositing::ApplyOpacity(a, e.opacity);

@@ -21,10 +21,11 @@ bool IsMetafile(const img::Source& s) { return s.type == img::kTypeWmf || s.type
 
 // Any raster file as `channels` bytes per pixel, or a metafile rendered at the
 // page size (RGB24) and widened when four channels are asked for.
-img::Image DecodeFile(const char* fileName, int32_t channels) {
+img::Image DecodeFile(const char* fileName, int32_t channels, img::BlockAllocator allocator) {
   img::Source src;
   if (!img::OpenSource(fileName, src)) Fail();
   img::Image out;
+  out.allocator = allocator;
   if (IsMetafile(src)) {
     img::Image rgb;
     const auto& core = Engine().core;
@@ -48,6 +49,15 @@ void IntoNewRGBA(const img::Image& image) {
                        int64_t(image.width) * image.height);
 }
 
+// A four-channel image whose block came from NewRGBAAllocator() becomes the
+// buffer as it is: decoded once, never copied.
+void AdoptIntoNewRGBA(img::Image& image) {
+  if (image.channels != 4 || image.pixels.get_deleter().release == nullptr)
+    return IntoNewRGBA(image);
+  const int32_t w = image.width, h = image.height;
+  AdoptNewRGBA(image.pixels.release(), w, h);
+}
+
 void IntoHost(uint8_t* dst, int32_t width, int32_t height, const char* fileName, int32_t channels) {
   if (dst == nullptr) Fail();
   const img::Image image = DecodeFile(fileName, channels);
@@ -57,7 +67,10 @@ void IntoHost(uint8_t* dst, int32_t width, int32_t height, const char* fileName,
 
 }  // namespace
 
-void ReadFromFile(const char* fileName) { IntoNewRGBA(DecodeFile(fileName, 4)); }
+void ReadFromFile(const char* fileName) {
+  img::Image image = DecodeFile(fileName, 4, NewRGBAAllocator());
+  AdoptIntoNewRGBA(image);
+}
 
 void ReadFromFileRAW(const char* fileName) {
   bool created = false;

@@ -9,8 +9,10 @@
 
 namespace crv::interchange {
 
-// A file decoded as CRV_ReadFromFile reads it (metafiles at the page size).
-platform::imaging::Image DecodeFile(const char* fileName, int32_t channels);
+// A file decoded as CRV_ReadFromFile reads it (metafiles at the page size),
+// into a block of the given allocator.
+platform::imaging::Image DecodeFile(const char* fileName, int32_t channels,
+                                    platform::imaging::BlockAllocator allocator = {});
 
 void ReadFromFile(const char* fileName);
 // Any format the wand reads (CRV_ReadFromFileRAW, CRV_ImportFromFile).

@@ -36,6 +36,18 @@ void DeleteNewRGBA() {
   s.NewRGBA = nullptr;
 }
 
+void AdoptNewRGBA(uint8_t* block, int32_t width, int32_t height) {
+  DeleteNewRGBA();
+  auto& s = S();
+  s.newRGBAWidth = width;
+  s.newRGBAHeight = height;
+  s.NewRGBA = block;
+}
+
+platform::imaging::BlockAllocator NewRGBAAllocator() {
+  return {&core::x_NewCharUndoReduce, &core::FreeBlock};
+}
+
 int32_t GetNewRGBAWidth() { return S().newRGBAWidth; }
 int32_t GetNewRGBAHeight() { return S().newRGBAHeight; }
 

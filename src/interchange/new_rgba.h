@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/imaging/file_image.h"
+
 namespace crv::interchange {
 
 // Thrown by the file operations on any failure; the export's guard turns it
@@ -14,6 +16,12 @@ struct FileFailure {};
 // (null after a failed allocation, the size kept). True when allocated.
 bool CreateNewRGBA(int32_t width, int32_t height);
 void DeleteNewRGBA();
+// Makes a decoded block of width * height * 4 bytes the buffer, freeing the
+// old one: the block must come from NewRGBAAllocator().
+void AdoptNewRGBA(uint8_t* block, int32_t width, int32_t height);
+// Allocates as CreateNewRGBA does, so readers can decode straight into the
+// block that becomes the buffer.
+platform::imaging::BlockAllocator NewRGBAAllocator();
 
 int32_t GetNewRGBAWidth();
 int32_t GetNewRGBAHeight();

@@ -28,15 +28,18 @@ void Rows(int32_t width, int32_t height, bool parallel, Row row) {
 }  // namespace
 
 // c = trunc((c + 1) * a / 255) for 1 <= a <= 254.
+// Each pixel stands alone, so large buffers take their rows over the pool
+// (the same bytes as a serial pass).
 void AdjustRGBA32PreFilter(uint8_t* buf, int32_t width, int32_t height) {
-  if (buf == nullptr) return;
-  const int64_t n = Pixels(width, height);
-  for (int64_t i = 0; i < n; ++i) {
-    uint8_t* p = buf + i * 4;
-    const uint32_t a = p[3];
-    if (a == 0 || a == 255) continue;
-    for (int c = 0; c < 3; ++c) p[c] = uint8_t((p[c] + 1u) * a / 255u);
-  }
+  if (buf == nullptr || Pixels(width, height) == 0) return;
+  Rows(width, height, Pixels(width, height) > 1000, [&](int32_t y) {
+    uint8_t* p = buf + int64_t(y) * width * 4;
+    for (int32_t x = 0; x < width; ++x, p += 4) {
+      const uint32_t a = p[3];
+      if (a == 0 || a == 255) continue;
+      for (int c = 0; c < 3; ++c) p[c] = uint8_t((p[c] + 1u) * a / 255u);
+    }
+  });
 }
 
 // a = 254 becomes 255 with c = c * 255 / 254; 1 <= a <= 253 gives

@@ -76,8 +76,14 @@ void ToolAllocSrcBuffer32() {
 
 void ToolAllocDstBuffer32() { EnsureBuffer(P().toolDestination32, PageBytes(4)); }
 
+// A new work buffer starts transparent black, so loading or merging a buffer
+// that was never filled writes nothing stale into the layer.
 void AllocWrkBuffer(int32_t index) {
-  if (index >= 0 && index < kWorkBuffers) EnsureBuffer(P().work[index], PageBytes(4));
+  if (index < 0 || index >= kWorkBuffers) return;
+  ProcessingBuffer& buf = P().work[index];
+  const bool fresh = buf.pixels == nullptr || buf.size != PageBytes(4);
+  EnsureBuffer(buf, PageBytes(4));
+  if (fresh && buf.pixels != nullptr) std::memset(buf.pixels, 0, size_t(buf.size));
 }
 
 void FreeWrkBuffer(int32_t index) {

@@ -3,6 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "processing/text_state.h"
 
 namespace crv::processing {
 
@@ -16,7 +20,7 @@ constexpr int32_t kWorkBuffers = 4;
 // The parameters of one native filter run (one process-wide record).
 struct FilterParams {
   uint8_t* src = nullptr;  // RGBA32, read when inPlace is 0
-  uint8_t* dst = nullptr;        // RGBA32, always written
+  uint8_t* dst = nullptr;  // RGBA32, always written
   int32_t width = 0, height = 0;
   int32_t rowBytes = 0;
   uint8_t inPlace = 0;                                    // 1: reads come from dst
@@ -29,6 +33,18 @@ struct FilterParams {
   int32_t clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
 };
 
+// A plug-in the host's scan reported: its three strings.
+struct PluginRecord {
+  std::string first, second, third;
+};
+
+// Found plug-ins, the most recent at the back, and the text the last
+// CRV_PhotoshopPluginNextName returned.
+struct PluginList {
+  std::vector<PluginRecord> found;
+  std::string nameText;
+};
+
 struct ProcessingState {
   // Source and destination, 32- and 24-bit: freed with the page.
   ProcessingBuffer source32, destination32, source24, destination24;
@@ -36,6 +52,8 @@ struct ProcessingState {
   ProcessingBuffer toolSource32, toolDestination32;
   ProcessingBuffer work[kWorkBuffers];
   FilterParams filter;
+  TextState text;
+  PluginList plugins;
 };
 
 }  // namespace crv::processing

@@ -82,6 +82,35 @@ TEST_F(MergeTest, TraceLayerNeverTakesPart) {
   EXPECT_EQ(Composite(), std::vector<uint16_t>(kW * kH * 4, 0));
 }
 
+// "No mask" is index 0, which is also the tracing image's slot: a page must
+// composite and merge the same whether or not a tracing image is loaded.
+TEST_F(MergeTest, TracingImageNeverMasksALayer) {
+  struct Results {
+    std::vector<uint16_t> page, rect, merged;
+  };
+  auto run = [&](bool withTrace) {
+    CRV_DeleteImage();
+    CRV_CreateImage(nullptr, kW, kH, 8, 0);
+    if (withTrace) Layer(0, 0, "Normal", {0, 0, 0, 65535});  // black: would hide everything
+    Layer(1, 1, "Normal", {20000, 30000, 40000, 65535});
+    Layer(2, 1, "Normal", {65280, 0, 0, 40000});
+    Layer(3, 1, "Multiply", {0, 65280, 32640, 50000});  // topmost: no mask slot above
+    Results r;
+    r.page = Composite();
+    r.rect.assign(3 * 2 * 4, 0xABCD);
+    CRV_MergeRect(r.rect.data(), 2, 1, 3, 2);
+    CRV_MergeLayer(3, 2);
+    r.merged.assign(Pixels(2), Pixels(2) + kW * kH * 4);
+    return r;
+  };
+  const Results plain = run(false), traced = run(true);
+  EXPECT_EQ(traced.page, plain.page);
+  EXPECT_EQ(traced.rect, plain.rect);
+  EXPECT_EQ(traced.merged, plain.merged);
+  // And the composite really holds the top layers (not a copy of the background).
+  EXPECT_NE(At(plain.page.data(), 0, 0), (Px{20000, 30000, 40000, 65535}));
+}
+
 // Slot 2 red under a mask slot: black hides it (grey 0 makes a0 = 0), white
 // keeps it (65535 * 65535 >> 16 = 65534) and a transparent mask pixel leaves it.
 TEST_F(MergeTest, LayerMaskHidesKeepsAndPassesThrough) {

@@ -199,6 +199,30 @@ TEST_F(RenderTest, StrokeFoldsIntoTheNearestListedLayer) {
   EXPECT_EQ(At(5, 5), (Bgr{255, 255, 255}));  // checker, tone 2
 }
 
+// The opaque background stays opaque after the stroke folds into it: a paint
+// pixel of alpha 65534 shows as its pure colour, with the current layer
+// hidden exactly as with it visible (no checker mixed in).
+TEST_F(RenderTest, StrokeOnTheHiddenLayerKeepsTheBackgroundOpaque) {
+  Layer(1, 65535, 65535, 65535, 65535);
+  Layer(2, 0, 0, 0, 0);
+  CRV_SetLayer(2);
+  ASSERT_EQ(CRV_CreatePaintLayer(100, 100, "Normal"), 0);
+  Set(Engine().core.paintLayer.pixels, 0, 0, 65280, 65534);
+  Set(Engine().core.paintLayer.pixels + 4, 0, 0, 65280, 65280);
+  for (const bool withMask : {false, true}) {
+    SCOPED_TRACE(withMask);
+    if (withMask) Layer(3, 0, 0, 0, 0, "Layer Mask");  // transparent: masks nothing
+    CRV_SetLayerOptions(2, 1, 0, 100, "Normal");
+    Render(0, 0, 2, 1);
+    const Bgr shown0 = At(0, 0), shown1 = At(1, 0);
+    EXPECT_EQ(shown0, (Bgr{255, 0, 0}));
+    CRV_SetLayerOptions(2, 0, 0, 100, "Normal");
+    Render(0, 0, 2, 1);
+    EXPECT_EQ(At(0, 0), shown0);
+    EXPECT_EQ(At(1, 0), shown1);
+  }
+}
+
 TEST_F(RenderTest, StrokeKeepsLayerAlphaWhenLocked) {
   // Layer transparent everywhere; a locked layer keeps alpha 0, so the
   // folded stroke stays invisible (checker) although its colour was written.
@@ -256,6 +280,23 @@ TEST_F(RenderTest, TracingAndSlotZero) {
   Render(0, 0, 1, 1);
   // R = (65280 + 65535) >> 1 = 65407 -> 255; G = B = 65535 >> 1 = 32767 -> 127.
   EXPECT_EQ(At(0, 0), (Bgr{127, 127, 255}));
+}
+
+// Slot 0 is neither listed nor a mask: the render of a page is the same with
+// and without a tracing image loaded while tracing is off.
+TEST_F(RenderTest, TracingImageNeverMasksALayer) {
+  auto render = [&](bool withTrace) {
+    NewPage(64, 64);
+    if (withTrace) Layer(0, 0, 0, 0, 65535);
+    Layer(1, 20000, 30000, 40000, 65535);
+    Layer(2, 65280, 0, 0, 40000);
+    Layer(3, 0, 65280, 32640, 50000, "Multiply");
+    CRV_SetLayer(3);
+    Render(0, 0, 4, 4);
+    return out;
+  };
+  const std::vector<uint8_t> plain = render(false);
+  EXPECT_EQ(render(true), plain);
 }
 
 TEST_F(RenderTest, MaskOverlayTintsProtectedPixels) {

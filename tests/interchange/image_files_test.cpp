@@ -139,6 +139,85 @@ TEST(ImageFiles, ReadersMatchImageMagickDecode) {
   CRV_DeleteNewRGBA();
 }
 
+// Formats without a signature are known only by their name: the import takes
+// the coder from an allowed extension and still trusts the content first.
+TEST(ImageFiles, ImportTakesTheCoderOfSignaturelessFilesFromTheExtension) {
+  TempDir dir("crv_files");
+  const auto px = Pattern(W, H, 4);
+  const std::string raw = dir / "src.rgba";
+  std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(px.data()), px.size());
+  auto convert = [&](const std::string& to) {
+    Shell("convert -size " + std::to_string(W) + "x" + std::to_string(H) + " -depth 8 rgba:'" +
+          raw + "' " + to);
+  };
+  for (const char* ext : {"tga", "TGA", "icb", "vda", "vst", "wbmp", "ico", "cur", "palm"}) {
+    SCOPED_TRACE(ext);
+    const std::string file = dir / (std::string("s.") + ext);
+    convert("'" + file + "'");
+    ASSERT_TRUE(fs::exists(file));
+    const auto theirs = MagickRGBA(file, dir);
+    ASSERT_EQ(theirs.size(), size_t(W) * H * 4);
+    ASSERT_EQ(CRV_ImportFromFile(file.c_str()), 1) << CRV_GetLastError();
+    ASSERT_EQ(CRV_GetNewRGBAWidth(), W);
+    ASSERT_EQ(CRV_GetNewRGBAHeight(), H);
+    std::vector<uint8_t> ours(size_t(W) * H * 4);
+    CRV_GetNewRGBA32(ours.data());
+    // A Palm bitmap's colours are not whole 8-bit levels: the two exports may round apart.
+    EXPECT_LE(MaxDiff(ours, theirs, 4), std::string(ext) == "palm" ? 1 : 0);
+  }
+  // An extension that lies: a PNG named .tga reads by its content...
+  const std::string png = dir / "p.png", lyingPng = dir / "png.tga";
+  convert("'" + png + "'");
+  fs::copy_file(png, lyingPng);
+  ASSERT_EQ(CRV_ImportFromFile(lyingPng.c_str()), 1);
+  std::vector<uint8_t> ours(size_t(W) * H * 4);
+  CRV_GetNewRGBA32(ours.data());
+  EXPECT_EQ(MaxDiff(ours, MagickRGBA(png, dir), 4), 0);
+  // ...and a TGA named .png, or with no extension, fails cleanly.
+  const std::string tga = dir / "t.tga";
+  convert("'" + tga + "'");
+  for (const char* name : {"tga.png", "tga", "tga.xyz"}) {
+    SCOPED_TRACE(name);
+    fs::copy_file(tga, dir / name);
+    const uint8_t* before = crv::Engine().interchange.NewRGBA;
+    CRV_SetLastError("");
+    EXPECT_EQ(CRV_ImportFromFile((dir / name).c_str()), 0);
+    EXPECT_STREQ(CRV_GetLastError(), "ReadFromFileRAW Excpt");
+    EXPECT_EQ(crv::Engine().interchange.NewRGBA, before);
+  }
+  CRV_DeleteNewRGBA();
+}
+
+int64_t StatusBytes(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(key, 0) == 0) return std::stoll(line.substr(std::strlen(key))) * 1024;
+  return -1;
+}
+
+// The reader decodes into the block that becomes the import buffer: the read
+// touches one image's worth of memory, not a decoded copy and then the buffer.
+// (37.7 MB: above the heap's largest mmap threshold, so every block is fresh.)
+TEST(ImageFiles, ReadFromFileDecodesStraightIntoTheImportBuffer) {
+  TempDir dir("crv_files");
+  constexpr int w = 4096, h = 2304;
+  std::vector<uint8_t> px(size_t(w) * h * 4);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = uint8_t((i / 4 % w) >> 4 ^ (i & 3) * 60);
+  const std::string file = dir / "big.png";
+  ASSERT_EQ(CRV_WriteToFileRGBA32(px.data(), w, h, file.c_str(), ".png", 0), 1);
+  CRV_DeleteNewRGBA();
+  ASSERT_TRUE(bool(std::ofstream("/proc/self/clear_refs") << "5"));  // peak := current
+  const int64_t before = StatusBytes("VmRSS:");
+  ASSERT_EQ(CRV_ReadFromFile(file.c_str()), 1);
+  const int64_t grown = StatusBytes("VmHWM:") - before;
+  EXPECT_LT(grown, int64_t(px.size()) * 3 / 2);
+  std::vector<uint8_t> out(px.size());
+  CRV_GetNewRGBA32(out.data());
+  EXPECT_TRUE(out == px);
+  CRV_DeleteNewRGBA();
+}
+
 TEST(ImageFiles, ResolutionIsSnapped) {
   TempDir dir("crv_files");
   // 72, 1200 and 98 dpi give 72; 299 gives 300; 150 and 96 stay.

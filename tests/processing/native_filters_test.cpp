@@ -427,3 +427,24 @@ TEST_F(NativePageTest, CommitsReachTheLayerBetweenStages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NativeFiltersTest, MirrorsAndBordersSampleInsideAtTheSliderEnds) {
+  // Mirror top at k2 = 1 on height 4: n = 2, row 0 would copy row 4 (one past
+  // the image); it copies the last row instead of transparent black.
+  Image src = Noise(5, 4, 3);
+  const Image top = Filter("Mirror", src, Args({0, 1000}));
+  for (int32_t x = 0; x < 5; ++x) EXPECT_EQ(top.At(x, 0), src.At(x, 3)) << x;
+  const Image left = Filter("Mirror", src, Args({0, 0, 0, 1000}));
+  for (int32_t y = 0; y < 4; ++y) EXPECT_EQ(left.At(0, y), src.At(4, y)) << y;
+  // Borderize at k1 = 0.5 walks to x = width on the bottom edge: it samples
+  // the last pixel there.
+  const Image ring = Filter("Borderize", src, Args({500, 1}));  // n = trunc(2 * 0.001) = 0
+  EXPECT_EQ(ring.px, src.px);
+  const Image rings = Filter("Borderize", src, Args({500, 1000}));  // 2 rings
+  const Px c = src.At(4, 3);
+  EXPECT_EQ(rings.At(0, 0), (Px{c[0], c[1], c[2], src.At(0, 0)[3]}));
+}
+
+}  // namespace

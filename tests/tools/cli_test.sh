@@ -50,6 +50,16 @@ convert)
   [ "$(identify -format %m out.jpg)" = "JPEG" ] || fail "out.jpg is not a JPEG"
   expect_status 2 "$prog" convert in.png out.xyz
   [ ! -e out.xyz ] || fail "an unknown extension wrote a file"
+  # Success is silent; -v / --verbose prints the stages with their times on stderr.
+  "$prog" convert in.png silent.png >out.txt 2>err.txt
+  [ ! -s out.txt ] && [ ! -s err.txt ] || fail "a plain convert printed: $(cat out.txt err.txt)"
+  for v in -v --verbose; do
+    "$prog" convert "$v" in.png loud.png >out.txt 2>err.txt
+    [ ! -s out.txt ] || fail "$v printed on stdout: $(cat out.txt)"
+    [ "$(grep -c ' ms$' err.txt)" -ge 2 ] || fail "$v printed no stage lines: $(cat err.txt)"
+    grep -q 'wrote loud.png' err.txt || fail "$v did not say what it wrote"
+  done
+  expect_status 2 "$prog" convert --quiet --verbose in.png both.png
   ;;
 geometry)
   make_input in.png
@@ -103,8 +113,24 @@ NAMES
   same_pixels nn.png bl.png
   expect_status 2 "$prog" resize in.png r.png 32x24 --filter lanczos3
   grep -q "unknown filter" err.txt || fail "no message for an unknown filter"
-  expect_status 2 "$prog" resize in.png r.png 0x24
-  expect_status 2 "$prog" resize in.png r.png 20000x24
+  # Geometry as image tools read it: WxH fits inside the box keeping the aspect
+  # (64x48 into 40x40 is 40x30), WxH! is exact, W and xH set one side, N% scales.
+  # ImageMagick's own -resize gives the expected size of every form.
+  for g in 40x40 '40x40!' 32 x12 50% 150% 10x100 100x10 '33x7!' 7% x47 63x63 12.5%; do
+    "$prog" resize in.png g.png "$g" >out.txt 2>err.txt || { cat err.txt >&2; fail "'$g' failed"; }
+    want=$(convert in.png -resize "$g" -format '%wx%h' info:)
+    [ "$(size_of g.png)" = "$want" ] || fail "'$g' gave $(size_of g.png), ImageMagick $want"
+  done
+  "$prog" resize --quiet in.png g.png 40x40
+  [ "$(size_of g.png)" = "40x30" ] || fail "40x40 gave $(size_of g.png), expected 40x30"
+  "$prog" resize --quiet in.png g.png 40x40!
+  [ "$(size_of g.png)" = "40x40" ] || fail "40x40! gave $(size_of g.png)"
+  "$prog" resize --quiet in.png g.png 50%
+  [ "$(size_of g.png)" = "32x24" ] || fail "50% gave $(size_of g.png)"
+  for bad in 0x24 40x x abc -5% 50%! 0% x0 '40!' 20000x24! 20000%; do
+    expect_status 2 "$prog" resize in.png r.png "$bad"
+    grep -q "size" err.txt || fail "no message for size '$bad': $(cat err.txt)"
+  done
   ;;
 info)
   make_input in.png
@@ -162,11 +188,31 @@ paintlong)
     || fail "a million lines took $((rss_long - rss_short)) kB more than five"
   same_pixels long.png short.png
   ;;
+text)
+  # The test's own fontconfig: only the DejaVu fonts.
+  printf '<?xml version="1.0"?>\n<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir><cachedir>%s/fc-cache</cachedir></fontconfig>\n' \
+    "$work" >fonts.conf
+  export FONTCONFIG_FILE=$work/fonts.conf
+  convert -size 160x60 xc:white -depth 8 in.png
+  "$prog" text --quiet in.png out.png 8,8 "Text" --size 32 --color ff0000
+  [ "$(size_of out.png)" = "160x60" ] || fail "text changed the size"
+  # Red ink inside the box below and right of (8, 8); the rest stays white.
+  red=$(convert out.png -fx 'r>0.99&&g<0.01&&b<0.01' -format '%[fx:int(mean*w*h)]' info:)
+  [ "$red" -gt 100 ] || fail "only $red fully red pixels"
+  outside=$(convert out.png -crop 160x8+0+0 +repage -fx 'r<1||g<1||b<1' -format '%[fx:int(mean*w*h)]' info:)
+  [ "$outside" = "0" ] || fail "$outside pixels changed above the text's top"
+  "$prog" text --quiet in.png plain.png 8,8 "Text" --size 32 --plain
+  grays=$(convert plain.png -fx '(r>0&&r<1)' -format '%[fx:int(mean*w*h)]' info:)
+  [ "$grays" = "0" ] || fail "plain text has $grays grey pixels"
+  expect_status 1 "$prog" text in.png bad.png 0,0 x --font 'DejaVu Sans:pixelsize=5000'
+  grep -q "pixel size outside 1..2000" err.txt || fail "refused size not explained"
+  expect_status 2 "$prog" text in.png bad.png 0,0 x --color red
+  ;;
 errors)
   expect_status 2 "$prog"
   expect_status 2 "$prog" frobnicate
   expect_status 0 "$prog" --help
-  for c in demo convert resize rotate flip crop info render paint; do
+  for c in demo convert resize rotate flip crop info render paint text; do
     expect_status 0 "$prog" "$c" --help
     grep -q "usage: corvane $c" out.txt || fail "$c --help printed no usage"
   done
@@ -176,6 +222,32 @@ errors)
   expect_status 1 "$prog" convert junk.png out.png
   expect_status 2 "$prog" convert only-one-arg.png
   expect_status 2 "$prog" convert a.png b.png --bogus
+  ;;
+filter)
+  make_input in.png
+  # The page-wide flip and the catalogue's current-layer flip agree.
+  "$prog" filter --quiet in.png flipped.png "Horizontal Flip"
+  convert in.png -flop want-flop.png
+  same_pixels flipped.png want-flop.png
+  # A fixed seed repeats; sliders, flags, colour and options are accepted.
+  "$prog" filter --quiet in.png p1.png "Plasma" --seed 7 --s1 400 --option 1 --rgb 10,200,30
+  "$prog" filter --quiet in.png p2.png "Plasma" --seed 7 --s1 400 --option 1 --rgb 10,200,30
+  same_pixels p1.png p2.png
+  "$prog" filter --quiet in.png e.png "Emboss4" --s1 300 --s2 400 --f1 1 --variant 2
+  [ "$(size_of e.png)" = "64x48" ] || fail "filter changed the size"
+  expect_status 2 "$prog" filter in.png x.png "plasma"
+  grep -q "corvane filters" err.txt || fail "a near-miss name did not point at the list"
+  expect_status 2 "$prog" filter in.png x.png "Plasma" --rgb 1,2
+  expect_status 2 "$prog" filter in.png x.png "Plasma" --s1 lots
+  expect_status 2 "$prog" filter in.png x.xyz "Plasma"
+  [ ! -e x.png ] && [ ! -e x.xyz ] || fail "a refused filter call wrote a file"
+  ;;
+filters)
+  "$prog" filters >names.txt
+  [ "$(wc -l <names.txt)" = "215" ] || fail "filters listed $(wc -l <names.txt) names"
+  [ "$(head -n 1 names.txt)" = "Copy to Buffer" ] || fail "first name: $(head -n 1 names.txt)"
+  grep -qx "Rotate" names.txt || fail "Rotate is not listed as available"
+  grep -q "^Lua Filter.(not available yet)$" names.txt || fail "Lua Filter is not marked"
   ;;
 *) fail "unknown case $3" ;;
 esac

@@ -21,11 +21,13 @@ void FailWithEngineError(const std::string& what) {
 Args::Args(int argc, char** argv, int first) {
   for (int i = first; i < argc; ++i) {
     std::string a = argv[i];
+    for (const auto& o : kShortOptions)
+      if (a == o.shortName) a = o.longName;
     if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
       options_.push_back(a);
       // An option's value follows it unless it is written --name=value;
       // the flags never take one.
-      const bool flag = a == "--quiet" || a == "--help";
+      const bool flag = a == "--quiet" || a == "--verbose" || a == "--help";
       if (!flag && a.find('=') == std::string::npos && i + 1 < argc &&
           std::string(argv[i + 1]).compare(0, 2, "--") != 0)
         options_.push_back(argv[++i]);
@@ -90,7 +92,8 @@ Size ParseSize(const std::string& text) {
   return s;
 }
 
-Reporter::Reporter(bool quiet) : quiet_(quiet), terminal_(isatty(STDERR_FILENO) == 1) {}
+Reporter::Reporter(Verbosity verbosity)
+    : verbosity_(verbosity), terminal_(isatty(STDERR_FILENO) == 1) {}
 
 void Reporter::Stage(const std::string& name) {
   stage_ = name;
@@ -99,7 +102,7 @@ void Reporter::Stage(const std::string& name) {
 
 void Reporter::Done() {
   EndProgress();
-  if (quiet_) return;
+  if (!verbose()) return;
   double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stageStart_)
           .count();
@@ -107,11 +110,15 @@ void Reporter::Done() {
 }
 
 void Reporter::Info(const std::string& line) const {
-  if (!quiet_) std::fprintf(stderr, "%s\n", line.c_str());
+  if (verbose()) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void Reporter::Warn(const std::string& line) const {
+  if (!quiet()) std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 void Reporter::Progress(int64_t done, int64_t total) {
-  if (quiet_ || !terminal_ || total <= 0) return;
+  if (quiet() || !terminal_ || total <= 0) return;
   auto now = std::chrono::steady_clock::now();
   if (!progressStarted_) {
     progressStarted_ = true;

@@ -42,26 +42,44 @@ class Args {
 struct Size {
   int32_t width = 0, height = 0;
 };
+// Short options and their long names ("-v" is "--verbose").
+inline constexpr struct {
+  const char* shortName;
+  const char* longName;
+} kShortOptions[] = {{"-v", "--verbose"}, {"-q", "--quiet"}, {"-h", "--help"}};
 // "WxH" with both sides 1..32768.
 Size ParseSize(const std::string& text);
 // A whole number within [lo, hi]; names the argument in the error.
 int32_t ParseInt(const std::string& text, int32_t lo, int32_t hi, const char* what);
 
-// Progress and stage lines on stderr, silent with --quiet.
+// What a command says on stderr: by default only warnings and the progress
+// bar of long work; --verbose adds the stage timings and closing lines;
+// --quiet leaves nothing but errors.
+enum class Verbosity { kQuiet, kNormal, kVerbose };
+
 class Reporter {
  public:
-  explicit Reporter(bool quiet);
-  // Starts a stage; Done prints its line with the elapsed time.
+  explicit Reporter(Verbosity verbosity);
+  // Starts a stage; Done prints its line with the elapsed time when verbose.
   void Stage(const std::string& name);
   void Done();
+  // A closing line (what was written), when verbose.
   void Info(const std::string& line) const;
+  // Something the user should know although the command succeeds.
+  void Warn(const std::string& line) const;
   // A bar for long work: drawn only on a terminal, after about a second.
   void Progress(int64_t done, int64_t total);
   void EndProgress();
-  bool quiet() const { return quiet_; }
+  bool quiet() const { return verbosity_ == Verbosity::kQuiet; }
+  // The demo is a showcase: it shows its stages unless told to be quiet.
+  void ShowStagesUnlessQuiet() {
+    if (!quiet()) verbosity_ = Verbosity::kVerbose;
+  }
 
  private:
-  bool quiet_;
+  bool verbose() const { return verbosity_ == Verbosity::kVerbose; }
+
+  Verbosity verbosity_;
   bool terminal_;
   bool barShown_ = false;
   std::string stage_;

@@ -14,7 +14,9 @@ constexpr Command kCommands[] = {
     {"convert", "IN OUT", "read any image the engine reads and write it by OUT's extension",
      "Output extensions: .png .tga .tif .tiff (with alpha), .bmp .jpg .jpeg .gif .pcx .psd .emf.",
      RunConvert},
-    {"resize", "IN OUT WxH [--filter NAME]", "resample to WxH (default filter Lanczos3)",
+    {"resize", "IN OUT GEOMETRY [--filter NAME]", "resample to a size (default filter Lanczos3)",
+     "GEOMETRY: WxH fits inside W x H keeping the aspect, WxH! is exactly W x H,\n"
+     "W or xH sets one side and keeps the aspect, N% scales both sides (50%, 150%).\n"
      "Filters: Adaptive, Mitchell, Box, Triangle, Hamming, Gaussian, Bell, B-Spline, Cubic 1,\n"
      "Cubic 2, Lanczos3, Sinc, Hermite, Hanning, Catrom, Area Average, Bicubic,\n"
      "Nearest Neighbor, Bilinear. Sides up to 10000.",
@@ -38,6 +40,25 @@ constexpr Command kCommands[] = {
      "(default 1024x768) or onto --background. Other commands are reported and skipped.\n"
      "See docs/cli.md for the file format.",
      RunPaint},
+    {"text", "IN OUT X,Y TEXT [--font PATTERN] [--size PX] [--color RRGGBB] [--plain]",
+     "draw UTF-8 text into an image with the text tool",
+     "PATTERN is a fontconfig pattern (default 'DejaVu Sans'), e.g. 'DejaVu Serif:bold:italic'\n"
+     "or 'DejaVu Sans:pixelsize=48:underline'; --size sets the pixel size (1..2000).\n"
+     "The first line's top is at Y, lines start at X; \\n in TEXT is not a line break, a\n"
+     "real newline is. --color is the text colour (default 000000); --plain draws without\n"
+     "anti-aliasing. See docs/cli.md.",
+     RunText},
+    {"filter",
+     "IN OUT NAME [--s1 N ... --s6 N] [--option N] [--variant N] [--f1 0|1 ... --f6 0|1] "
+     "[--rgb R,G,B] [--seed S] [--path P]",
+     "run a catalogue filter on the image",
+     "NAME is a catalogue name, exactly (see 'corvane filters'). Sliders --s1..--s6 run\n"
+     "0..1000 (default 500), --f1..--f6 are check boxes, --option and --variant the\n"
+     "filter's option lists (default 0), --rgb its colour (default 0,0,0), --seed its\n"
+     "random seed (default 1; 0 draws a fresh one), --path a file the filter reads.",
+     RunFilter},
+    {"filters", "", "list the catalogue's filter names in call order",
+     "Names whose recipe is not built yet are marked '(not available yet)'.", RunFilters},
 };
 
 }  // namespace

@@ -26,6 +26,9 @@ int RunCrop(Args& args, Reporter& out);
 int RunInfo(Args& args, Reporter& out);
 int RunRender(Args& args, Reporter& out);
 int RunPaint(Args& args, Reporter& out);
+int RunText(Args& args, Reporter& out);
+int RunFilter(Args& args, Reporter& out);
+int RunFilters(Args& args, Reporter& out);
 
 // The resize filter names the engine knows, in its table's order.
 const char* const* ResizeFilterNames();

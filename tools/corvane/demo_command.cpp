@@ -101,6 +101,7 @@ int RunDemo(Args& args, Reporter& out) {
   if (LowerExtension(outPath) != ".png")
     throw UsageError("the demo writes PNG: OUT must end in .png");
 
+  out.ShowStagesUnlessQuiet();
   Session session;
   out.Stage("page and layers");
   session.SetPageSize(kW, kH);

@@ -5,6 +5,7 @@
 #include "cli.h"
 #include "commands.h"
 #include "corvane.h"
+#include "geometry.h"
 #include "session.h"
 
 namespace cli {
@@ -71,13 +72,16 @@ int RunResize(Args& args, Reporter& out) {
     for (const char* const* f = kFilters; *f != nullptr; ++f) known += std::string(" '") + *f + "'";
     throw UsageError("unknown filter '" + filter + "' (known:" + known + ")");
   }
-  InOut io = TakeInOut(args, 1, "IN OUT WxH");
-  Size size = ParseSize(args.positional()[2]);
-  if (size.width > kMaxPageSide || size.height > kMaxPageSide)
-    throw UsageError("size above the 10000x10000 page bound");
+  InOut io = TakeInOut(args, 1, "IN OUT GEOMETRY");
+  const Geometry geometry = ParseGeometry(args.positional()[2]);
   Session session;
   LoadInput(session, io.in, out);
-  out.Stage("resize to " + args.positional()[2] + " (" + filter + ")");
+  const Size size = ApplyGeometry(geometry, session.width(), session.height());
+  if (size.width > kMaxPageSide || size.height > kMaxPageSide)
+    throw UsageError("size " + std::to_string(size.width) + "x" + std::to_string(size.height) +
+                     " above the 10000x10000 page bound");
+  out.Stage("resize to " + std::to_string(size.width) + "x" + std::to_string(size.height) + " (" +
+            filter + ")");
   CRV_IPLResize(size.width, size.height, filter.c_str());
   session.AdoptLayerSize(size.width, size.height);
   out.Done();

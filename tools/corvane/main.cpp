@@ -11,7 +11,9 @@
 namespace {
 
 void PrintUsage(std::FILE* to) {
-  std::fprintf(to, "usage: corvane COMMAND [ARGS] [--quiet] [--threads N]\n\ncommands:\n");
+  std::fprintf(to,
+               "usage: corvane COMMAND [ARGS] [-v|--verbose] [--quiet] [--threads N]\n\n"
+               "commands:\n");
   for (const cli::Command* c = cli::CommandsBegin(); c != cli::CommandsEnd(); ++c)
     std::fprintf(to, "  %-8s %s\n", c->name, c->summary);
   std::fprintf(to, "\n'corvane COMMAND --help' describes one command.\n");
@@ -20,7 +22,8 @@ void PrintUsage(std::FILE* to) {
 void PrintHelp(const cli::Command& c) {
   std::printf("usage: corvane %s %s\n\n%s\n", c.name, c.usage, c.summary);
   if (c.help != nullptr && *c.help != '\0') std::printf("\n%s\n", c.help);
-  std::printf("\n  --quiet        print nothing but errors\n");
+  std::printf("\n  -v, --verbose  print each stage with its time, and what was written\n");
+  std::printf("  --quiet        print nothing but errors\n");
   std::printf("  --threads N    threads for the engine's row loops (default: all cores)\n");
 }
 
@@ -53,7 +56,11 @@ int main(int argc, char** argv) {
       PrintHelp(*command);
       return cli::kOk;
     }
-    cli::Reporter out(args.TakeFlag("quiet"));
+    const bool quiet = args.TakeFlag("quiet"), verbose = args.TakeFlag("verbose");
+    if (quiet && verbose) throw cli::UsageError("--quiet and --verbose exclude each other");
+    cli::Reporter out(quiet     ? cli::Verbosity::kQuiet
+                      : verbose ? cli::Verbosity::kVerbose
+                                : cli::Verbosity::kNormal);
     std::string threads = args.TakeOption("threads");
     if (!threads.empty()) CRV_SetThreadCount(cli::ParseInt(threads, 1, 256, "thread count"));
     return command->run(args, out);

@@ -173,11 +173,17 @@ int RunPaint(Args& args, Reporter& out) {
   out.Done();
   int64_t unsupported = 0;
   for (const auto& [keyword, count] : replay.unsupported) unsupported += count;
-  out.Info("replayed " + std::to_string(replay.commands) + " commands (" +
-           std::to_string(replay.painter.dabs()) + " dabs); " + std::to_string(replay.skipped) +
-           " unknown, " + std::to_string(replay.malformed) + " malformed, " +
-           std::to_string(unsupported) + " not replayed" +
-           (reader.sawScriptEnd() ? "" : "; no ScriptEnd") + "; wrote " + outPath);
+  const std::string summary =
+      "replayed " + std::to_string(replay.commands) + " commands (" +
+      std::to_string(replay.painter.dabs()) + " dabs); " + std::to_string(replay.skipped) +
+      " unknown, " + std::to_string(replay.malformed) + " malformed, " +
+      std::to_string(unsupported) + " not replayed" +
+      (reader.sawScriptEnd() ? "" : "; no ScriptEnd") + "; wrote " + outPath;
+  // The summary is a warning when anything was left out, else a verbose line.
+  if (replay.skipped + replay.malformed + unsupported > 0 || !reader.sawScriptEnd())
+    out.Warn(summary);
+  else
+    out.Info(summary);
   return kOk;
 }
 

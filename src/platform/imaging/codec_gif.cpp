@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/imaging/file_image.h"
+#include "platform/imaging/file_limits.h"
 
 namespace crv::platform::imaging {
 
@@ -41,7 +42,11 @@ bool ReadGif(const Source& s, int32_t channels, Image& out) {
   int err = 0;
   GifCloser g{DGifOpen(&m, ReadMem, &err)};
   GifFileType* gif = g.gif;
-  if (!gif || !SizeAllowed(gif->SWidth, gif->SHeight)) return false;
+  // The screen and each frame must be within what the file's codes can carry.
+  const int64_t carried = int64_t(s.data.size()) * kLzwPixelsPerByte;
+  if (!gif || !SizeAllowed(gif->SWidth, gif->SHeight) ||
+      int64_t(gif->SWidth) * gif->SHeight > carried)
+    return false;
   int transparent = -1;
   GifRecordType rec;
   do {
@@ -59,7 +64,9 @@ bool ReadGif(const Source& s, int32_t channels, Image& out) {
       if (DGifGetImageDesc(gif) == GIF_ERROR) return false;
       const GifImageDesc& d = gif->Image;
       const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
-      if (!map || d.Width <= 0 || d.Height <= 0 || !SizeAllowed(d.Width, d.Height)) return false;
+      if (!map || d.Width <= 0 || d.Height <= 0 || !SizeAllowed(d.Width, d.Height) ||
+          int64_t(d.Width) * d.Height > carried)
+        return false;
       std::vector<GifPixelType> idx(size_t(d.Width) * size_t(d.Height));
       if (d.Interlace) {
         static const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};

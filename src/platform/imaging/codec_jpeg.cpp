@@ -5,6 +5,7 @@
 // jpeglib.h needs size_t and FILE first.
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -12,27 +13,27 @@
 
 #include "platform/imaging/file_bytes.h"
 #include "platform/imaging/file_image.h"
+#include "platform/imaging/file_limits.h"
+#include "platform/imaging/jpeg_errors.h"
 
 namespace crv::platform::imaging {
 
 namespace {
 
-struct ErrorJump {
-  jpeg_error_mgr mgr;
-  std::jmp_buf jump;
-};
+using ErrorJump = JpegErrorJump;
 
-[[noreturn]] void OnError(j_common_ptr cinfo) {
-  std::longjmp(reinterpret_cast<ErrorJump*>(cinfo->err)->jump, 1);
+// A sequential Huffman-coded file spends at least two bits on every block, so
+// a short one cannot describe a large image; progressive and arithmetic-coded
+// files can, and are held by the memory limit instead.
+int64_t Blocks(const jpeg_decompress_struct& c) {
+  int64_t blocks = 0;
+  for (int i = 0; i < c.num_components; ++i)
+    blocks += int64_t(c.comp_info[i].width_in_blocks) * c.comp_info[i].height_in_blocks;
+  return blocks;
 }
-void OnMessage(j_common_ptr, int) {}
-void OnOutput(j_common_ptr) {}
-
-void InitErrors(ErrorJump& e) {
-  jpeg_std_error(&e.mgr);
-  e.mgr.error_exit = OnError;
-  e.mgr.emit_message = OnMessage;
-  e.mgr.output_message = OnOutput;
+bool HoldsItsBlocks(const jpeg_decompress_struct& c, size_t size) {
+  if (c.progressive_mode || c.arith_code) return true;
+  return CanHold(int64_t(size), kJpegBlocksPerByte, Blocks(c));
 }
 
 // Decodes (or only reads the header of) a JPEG in memory. Locals touched after
@@ -45,20 +46,26 @@ struct JpegRead {
 
 bool Decode(JpegRead& j, const uint8_t* data, size_t size, int32_t channels, Image* out,
             Header* header) {
-  InitErrors(j.err);
+  InitJpegErrors(j.err);
   j.cinfo.err = &j.err.mgr;
   if (setjmp(j.err.jump) != 0) {
     jpeg_destroy_decompress(&j.cinfo);
     return false;
   }
   jpeg_create_decompress(&j.cinfo);
-  j.cinfo.mem->max_memory_to_use = 1536l << 20;
   jpeg_mem_src(&j.cinfo, data, (unsigned long)size);
   if (jpeg_read_header(&j.cinfo, TRUE) != JPEG_HEADER_OK ||
-      !SizeAllowed(j.cinfo.image_width, j.cinfo.image_height)) {
+      !SizeAllowed(j.cinfo.image_width, j.cinfo.image_height) || !HoldsItsBlocks(j.cinfo, size)) {
     jpeg_destroy_decompress(&j.cinfo);
     return false;
   }
+  // The decoder's own memory is held to the decoded image plus the slack: the
+  // RGBA rows, or for a progressive file its coefficients (128 bytes a block)
+  // when those are larger. There is no backing store, so asking for more fails.
+  j.cinfo.mem->max_memory_to_use =
+      long(std::max(int64_t(j.cinfo.image_width) * j.cinfo.image_height * 4,
+                    j.cinfo.progressive_mode ? Blocks(j.cinfo) * 128 : 0) +
+           kDecoderSlackBytes);
   if (header) {
     header->width = int32_t(j.cinfo.image_width);
     header->height = int32_t(j.cinfo.image_height);
@@ -115,7 +122,7 @@ class JpegLineWriter final : public LineWriter {
 
   bool Start() {
     if (!file_.Open() || o_.channels != 3) return false;
-    InitErrors(err_);
+    InitJpegErrors(err_);
     cinfo_.err = &err_.mgr;
     if (setjmp(err_.jump) != 0) return Failed();
     jpeg_create_compress(&cinfo_);
@@ -205,6 +212,15 @@ bool WriteJpeg(const char* fileName, const uint8_t* rgb, int32_t w, int32_t h, i
   o.fullChroma = fullChroma;
   o.dpi = dpi;
   return WriteLines(fileName, o, rgb);
+}
+
+void InitJpegErrors(JpegErrorJump& e) {
+  jpeg_std_error(&e.mgr);
+  e.mgr.error_exit = [](j_common_ptr cinfo) {
+    std::longjmp(reinterpret_cast<JpegErrorJump*>(cinfo->err)->jump, 1);
+  };
+  e.mgr.emit_message = [](j_common_ptr, int) {};
+  e.mgr.output_message = [](j_common_ptr) {};
 }
 
 }  // namespace crv::platform::imaging

@@ -6,6 +6,7 @@
 
 #include "platform/imaging/file_bytes.h"
 #include "platform/imaging/file_image.h"
+#include "platform/imaging/file_limits.h"
 
 namespace crv::platform::imaging {
 
@@ -20,7 +21,9 @@ bool ReadPcx(const Source& s, int32_t channels, Image& out) {
   const bool palette = planes == 1;
   if (palette && (b.size < 128 + 769 || b.U8(b.size - 769) != 0x0C)) return false;
   const size_t end = palette ? b.size - 769 : b.size;
-  if (!out.Allocate(w, h, channels)) return false;
+  const int64_t lines = int64_t(bpl) * planes * h;
+  if (!CanHold(int64_t(end) - 128, kPcxRunMaxRatio, lines) || !out.Allocate(w, h, channels))
+    return false;
   std::vector<uint8_t> line(bpl * size_t(planes));
   size_t pos = 128;
   for (int64_t y = 0; y < h; ++y) {

@@ -14,6 +14,7 @@
 #include "platform/imaging/codec_deflate.h"
 #include "platform/imaging/file_bytes.h"
 #include "platform/imaging/file_image.h"
+#include "platform/imaging/file_limits.h"
 
 namespace crv::platform::imaging {
 
@@ -35,8 +36,32 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t n) {
 void Quiet(png_structp, png_const_charp) {}
 [[noreturn]] void Fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
+// Walks the chunk list in memory before libpng sees it: every chunk but the
+// closing IEND lies inside the file (libpng would reserve a claimed length
+// before reading it), and the IDAT data can inflate to the image it claims.
+bool ChunksHoldTheirData(const Source& s, bool wholeImage) {
+  const ByteSpan b{s.data.data(), s.data.size()};
+  constexpr uint32_t kIHDR = 0x49484452, kIDAT = 0x49444154, kIEND = 0x49454E44;
+  if (b.BE32(8) != 13 || b.BE32(12) != kIHDR) return false;
+  int64_t idat = 0;
+  for (size_t pos = 8; b.Has(pos, 8);) {
+    const uint32_t length = b.BE32(pos), type = b.BE32(pos + 4);
+    if (type == kIEND) break;
+    if (length > 0x7FFFFFFFu || !b.Has(pos + 8, size_t(length) + 4)) return false;
+    if (type == kIDAT) idat += length;
+    pos += 12 + size_t(length);
+  }
+  if (!wholeImage) return true;
+  static constexpr int kSamples[7] = {1, 0, 3, 1, 2, 0, 4};  // per colour type
+  const int64_t w = b.BE32(16), h = b.BE32(20), depth = b.U8(24), colour = b.U8(25);
+  const int64_t samples = colour < 7 ? kSamples[colour] : 0;
+  const int64_t rowBytes = (w * samples * depth + 7) / 8;
+  return samples > 0 && SizeAllowed(w, h) && CanHold(idat, kDeflateMaxRatio, rowBytes * h);
+}
+
 // One libpng read: the image in `channels` bytes per pixel, or only the header.
 bool PngRead(const Source& s, int32_t channels, Image* out, Header* header) {
+  if (!ChunksHoldTheirData(s, out != nullptr)) return false;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Quiet);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -50,7 +75,7 @@ bool PngRead(const Source& s, int32_t channels, Image* out, Header* header) {
   if (setjmp(png_jmpbuf(png)) == 0) {
     png_set_read_fn(png, &reader, ReadFromMemory);
     png_set_user_limits(png, kMaxSide, kMaxSide);
-    png_set_chunk_malloc_max(png, 64u << 20);
+    png_set_chunk_malloc_max(png, kDecoderSlackBytes);
     png_set_chunk_cache_max(png, 1000);
     png_read_info(png, info);
     const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
@@ -156,6 +181,18 @@ class PngLineWriter final : public LineWriter {
  public:
   PngLineWriter(const char* fileName, const LineOptions& o)
       : file_(fileName), o_(o), rowBytes_(size_t(o.width) * size_t(o.channels)) {
+    Begin();
+  }
+  PngLineWriter(FILE* adopted, const LineOptions& o)
+      : file_(adopted), o_(o), rowBytes_(size_t(o.width) * size_t(o.channels)) {
+    Begin();
+  }
+
+  bool Open() const { return file_.Open(); }
+
+ private:
+  void Begin() {
+    const LineOptions& o = o_;
     bandRows_ = int32_t(std::max<size_t>(1, (size_t(1) << 19) / (rowBytes_ + 1)));
     int32_t threads = std::max(1, Engine().core.pool.ThreadCount());
     batchRows_ = std::min<int64_t>(int64_t(bandRows_) * threads, o.height);
@@ -179,8 +216,7 @@ class PngLineWriter final : public LineWriter {
     }
   }
 
-  bool Open() const { return file_.Open(); }
-
+ public:
   bool Next(const uint8_t* row) override {
     if (!ok_ || rowsIn_ >= o_.height) return ok_ = false;
     std::memcpy(raw_.data() + size_t(inBatch_) * rowBytes_, row, rowBytes_);
@@ -279,6 +315,26 @@ std::unique_ptr<LineWriter> OpenPngLineWriter(const char* fileName, const LineOp
   auto w = std::make_unique<PngLineWriter>(fileName, o);
   if (!w->Open()) return nullptr;
   return w;
+}
+
+bool WritePngStream(FILE* adopted, const uint8_t* px, int32_t w, int32_t h, int32_t channels,
+                    int32_t dpm) {
+  if (adopted == nullptr) return false;
+  LineOptions o;
+  o.type = kTypePng;
+  o.width = w;
+  o.height = h;
+  o.channels = channels;
+  o.dpm = dpm;
+  if ((channels != 3 && channels != 4) || px == nullptr || w <= 0 || h <= 0) {
+    std::fclose(adopted);
+    return false;
+  }
+  PngLineWriter writer(adopted, o);
+  const size_t rowBytes = size_t(w) * size_t(channels);
+  for (int32_t y = 0; y < h; ++y)
+    if (!writer.Next(px + size_t(y) * rowBytes)) break;
+  return writer.Finish();
 }
 
 bool WritePng(const char* fileName, const uint8_t* px, int32_t w, int32_t h, int32_t channels,

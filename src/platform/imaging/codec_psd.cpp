@@ -6,6 +6,7 @@
 
 #include "platform/imaging/file_bytes.h"
 #include "platform/imaging/file_image.h"
+#include "platform/imaging/file_limits.h"
 
 namespace crv::platform::imaging {
 
@@ -77,8 +78,12 @@ bool ReadPsd(const Source& s, int32_t channels, Image& out) {
   if (needed == 0 || p.channels < needed || p.channels > 56) return false;
   const int planes = std::min(p.channels, needed + 1);  // colour plus the first extra (alpha)
   const size_t w = size_t(p.width), h = size_t(p.height);
-  std::vector<uint8_t> plane(w * h * size_t(planes));
   const uint16_t compression = b.BE16(p.imageData);
+  // Raw planes, or PackBits rows after a table of row lengths.
+  const int64_t data = int64_t(b.size) - int64_t(p.imageData) - 2;
+  const int64_t planeBytes = int64_t(w * h) * planes;
+  if (!CanHold(data, compression == 0 ? 1 : kPackBitsMaxRatio, planeBytes)) return false;
+  std::vector<uint8_t> plane(w * h * size_t(planes));
   size_t pos = p.imageData + 2;
   if (compression == 0) {
     if (!b.Has(pos, plane.size())) return false;

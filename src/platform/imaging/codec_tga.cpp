@@ -6,6 +6,7 @@
 
 #include "platform/imaging/file_bytes.h"
 #include "platform/imaging/file_image.h"
+#include "platform/imaging/file_limits.h"
 
 namespace crv::platform::imaging {
 
@@ -15,9 +16,13 @@ bool ReadTga(const Source& s, int32_t channels, Image& out) {
   const uint8_t type = b.U8(2), bpp = b.U8(16), desc = b.U8(17);
   if ((type != 2 && type != 10) || (bpp != 24 && bpp != 32)) return false;
   const int64_t w = b.LE16(12), h = b.LE16(14);
-  if (!SizeAllowed(w, h) || !out.Allocate(w, h, channels)) return false;
   const size_t px = bpp / 8;
   size_t pos = 18 + b.U8(0);
+  // Raw pixels, or run-length packets of one byte and a pixel for 128 pixels.
+  const int64_t data = int64_t(b.size) - int64_t(pos);
+  const bool fits = type == 2 ? CanHold(data, 1, w * h * int64_t(px))
+                              : CanHold(data / int64_t(1 + px), 128, w * h);
+  if (!SizeAllowed(w, h) || !fits || !out.Allocate(w, h, channels)) return false;
   const bool topDown = desc & 0x20;
   const bool alpha = bpp == 32 && (desc & 0x0F) != 0;
   const int64_t total = w * h;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/imaging/file_image.h"
+#include "platform/imaging/file_limits.h"
 
 namespace crv::platform::imaging {
 
@@ -91,6 +92,43 @@ class TiffLineWriter final : public LineWriter {
 
 namespace {
 
+// Most decoded bytes per stored byte of a compression; codes not listed get
+// the fax codes' bound, the loosest of them.
+int64_t MaxRatio(uint16_t compression) {
+  static constexpr struct {
+    uint16_t code;
+    int64_t ratio;
+  } kRatios[] = {{COMPRESSION_NONE, 1},
+                 {COMPRESSION_PACKBITS, kPackBitsMaxRatio},
+                 {COMPRESSION_LZW, 4096},
+                 {COMPRESSION_ADOBE_DEFLATE, kDeflateMaxRatio},
+                 {COMPRESSION_DEFLATE, kDeflateMaxRatio},
+                 {COMPRESSION_JPEG, 256}};
+  for (const auto& r : kRatios)
+    if (r.code == compression) return r.ratio;
+  return 32768;
+}
+
+// Every strip or tile lies inside the file, and together they can decode to
+// the image the directory claims.
+bool HoldsItsStrips(TIFF* tif, uint64_t fileSize, uint32_t w, uint32_t h) {
+  uint16_t bits = 1, spp = 1, compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  const uint32_t striles = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+  uint64_t stored = 0;
+  for (uint32_t i = 0; i < striles; ++i) {
+    int err = 0;
+    const uint64_t at = TIFFGetStrileOffsetWithErr(tif, i, &err);
+    const uint64_t n = TIFFGetStrileByteCountWithErr(tif, i, &err);
+    if (err != 0 || at > fileSize || n > fileSize - at) return false;
+    stored += n;
+  }
+  const int64_t decoded = (int64_t(w) * spp * bits + 7) / 8 * h;
+  return CanHold(int64_t(stored), MaxRatio(compression), decoded);
+}
+
 // 8-bit contiguous RGB(A) strips are read as stored: libtiff's RGBA reader
 // would premultiply unassociated alpha.
 bool ReadPlainRGB(TIFF* tif, uint32_t w, uint32_t h, int32_t channels, Image& out) {
@@ -131,26 +169,28 @@ bool ReadTiff(const Source& s, int32_t channels, Image& out) {
   if (!tif) return false;
   uint32_t w = 0, h = 0;
   bool ok = TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) == 1 &&
-            TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) == 1 && SizeAllowed(w, h);
+            TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) == 1 && SizeAllowed(w, h) &&
+            HoldsItsStrips(tif, m.size, w, h);
   if (ok && ReadPlainRGB(tif, w, h, channels, out)) {
     TIFFClose(tif);
     return true;
   }
   char message[1024];
   ok = ok && TIFFRGBAImageOK(tif, message) == 1;
-  std::vector<uint32_t> raster;
-  if (ok) {
-    raster.resize(size_t(w) * size_t(h));
-    ok = TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0) == 1;
-  }
+  // The raster packs A << 24 | B << 16 | G << 8 | R, which is R, G, B, A in
+  // memory on this little-endian machine: it is decoded straight into out.
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+  ok = ok && out.Allocate(w, h, 4) &&
+       TIFFReadRGBAImageOriented(tif, w, h, reinterpret_cast<uint32_t*>(out.pixels.get()),
+                                 ORIENTATION_TOPLEFT, 0) == 1;
   TIFFClose(tif);
-  if (!ok || !out.Allocate(w, h, channels)) return false;
-  // The raster packs A << 24 | B << 16 | G << 8 | R.
-  uint8_t* d = out.pixels.get();
-  for (size_t i = 0; i < raster.size(); ++i, d += channels) {
-    const uint32_t p = raster[i];
-    d[0] = uint8_t(p), d[1] = uint8_t(p >> 8), d[2] = uint8_t(p >> 16);
-    if (channels == 4) d[3] = uint8_t(p >> 24);
+  if (!ok) return false;
+  if (channels == 3) {
+    // In place, front to back: pixel i's three bytes land at or before its four.
+    uint8_t* p = out.pixels.get();
+    const size_t n = size_t(w) * h;
+    for (size_t i = 0; i < n; ++i) std::memmove(p + i * 3, p + i * 4, 3);
+    out.channels = 3;
   }
   return true;
 }

@@ -31,6 +31,8 @@ struct ByteSpan {
 class FileOut {
  public:
   explicit FileOut(const char* fileName) : f_(fileName ? std::fopen(fileName, "wb") : nullptr) {}
+  // Takes over a stream opened by the caller (closed here).
+  explicit FileOut(FILE* adopted) : f_(adopted) {}
   ~FileOut() {
     if (f_) std::fclose(f_);
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,16 +37,36 @@ inline bool SizeAllowed(int64_t w, int64_t h) {
   return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
 }
 
+// Where an image's block comes from. The default is the heap; a caller that
+// keeps the decoded pixels in a buffer of its own gives its allocator, so a
+// reader decodes straight into that buffer and the block is adopted, not copied.
+struct BlockAllocator {
+  uint8_t* (*allocate)(int64_t bytes) = nullptr;  // null on failure
+  void (*release)(void* block) = nullptr;
+};
+struct ReleaseBlock {
+  void (*release)(void*) = nullptr;
+  void operator()(uint8_t* p) const {
+    if (release != nullptr)
+      release(p);
+    else
+      delete[] p;
+  }
+};
+
 // Packed pixels, rows top to bottom, `channels` bytes per pixel (3 RGB, 4 RGBA).
 // The block is uninitialised until a reader fills it.
 struct Image {
   int32_t width = 0;
   int32_t height = 0;
   int32_t channels = 0;
-  std::unique_ptr<uint8_t[]> pixels;
+  std::unique_ptr<uint8_t[], ReleaseBlock> pixels;
+  BlockAllocator allocator;  // kept across Reset
 
   // Allocates w x h x channels bytes; false (and empty) beyond the limits.
   bool Allocate(int64_t w, int64_t h, int32_t ch);
+  // Frees the block and clears the size; the allocator stays.
+  void Reset();
   size_t Bytes() const { return size_t(width) * size_t(height) * size_t(channels); }
   uint8_t* Row(int32_t y) { return pixels.get() + size_t(y) * size_t(width) * size_t(channels); }
 };
@@ -91,6 +112,14 @@ bool ReadCameraRaw(const char* fileName, bool embedded, Image& out);
 bool WriteBmp24(const char* fileName, const uint8_t* rgb, int32_t w, int32_t h, int32_t dpm);
 bool WritePng(const char* fileName, const uint8_t* px, int32_t w, int32_t h, int32_t channels,
               int32_t dpm);
+// The same into a stream the caller opened; the stream is closed in every case.
+bool WritePngStream(FILE* adopted, const uint8_t* px, int32_t w, int32_t h, int32_t channels,
+                    int32_t dpm);
+// Writes a PNG through a temporary file beside fileName, then renames it into
+// place: a failure never leaves a partial file, and a symlink at fileName is
+// replaced, never followed.
+bool WritePngReplacing(const char* fileName, const uint8_t* px, int32_t w, int32_t h,
+                       int32_t channels, int32_t dpm);
 bool WriteJpeg(const char* fileName, const uint8_t* rgb, int32_t w, int32_t h, int32_t quality,
                bool fullChroma, int32_t dpi);
 bool WriteGif8(const char* fileName, const uint8_t* indices, const uint8_t* paletteRGB,

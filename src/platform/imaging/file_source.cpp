@@ -9,11 +9,22 @@
 
 namespace crv::platform::imaging {
 
-bool Image::Allocate(int64_t w, int64_t h, int32_t ch) {
+void Image::Reset() {
   pixels.reset();
   width = height = channels = 0;
+}
+
+bool Image::Allocate(int64_t w, int64_t h, int32_t ch) {
+  Reset();
   if (!SizeAllowed(w, h) || ch < 1 || ch > 4) return false;
-  pixels.reset(new uint8_t[size_t(w) * size_t(h) * size_t(ch)]);
+  const int64_t bytes = w * h * ch;
+  if (allocator.allocate != nullptr) {
+    uint8_t* block = allocator.allocate(bytes);
+    if (block == nullptr) return false;
+    pixels = std::unique_ptr<uint8_t[], ReleaseBlock>(block, ReleaseBlock{allocator.release});
+  } else {
+    pixels = std::unique_ptr<uint8_t[], ReleaseBlock>(new uint8_t[size_t(bytes)]);
+  }
   width = int32_t(w);
   height = int32_t(h);
   channels = ch;
@@ -90,7 +101,7 @@ bool ReadHeader(const Source& src, Header& out) {
 }
 
 bool ReadImage(const Source& src, int32_t channels, Image& out) {
-  out = Image{};
+  out.Reset();
   if (channels != 3 && channels != 4) return false;
   bool ok = false;
   switch (src.type) {
@@ -121,15 +132,15 @@ bool ReadImage(const Source& src, int32_t channels, Image& out) {
     default:
       break;
   }
-  if (!ok) out = Image{};
+  if (!ok) out.Reset();
   return ok;
 }
 
 bool RenderMetafile(const Source& src, int32_t width, int32_t height, const uint8_t bg[3],
                     Image& out) {
-  out = Image{};
+  out.Reset();
   bool ok = src.type == kTypeEmf && RenderEmf(src, width, height, bg, out);
-  if (!ok) out = Image{};
+  if (!ok) out.Reset();
   return ok;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/magick/coders.h"
 #include "platform/magick/wand.h"
 
 namespace crv::platform::magick {
@@ -12,24 +13,11 @@ namespace {
 constexpr int64_t kMaxSide = 32768;
 constexpr int64_t kMaxPixels = int64_t(1) << 28;
 
-// Every coder is denied except these raster formats (and WMF, which libwmf
-// draws without outside references). Set once: policies are process-wide.
-constexpr const char* kPolicy =
-    "<policymap>"
-    "<policy domain=\"coder\" rights=\"none\" pattern=\"*\"/>"
-    "<policy domain=\"coder\" rights=\"read\" pattern=\"{PNG,PNG8,PNG24,PNG32,PNG48,PNG64,"
-    "PNG00,JPEG,JPG,JPE,PJPEG,GIF,GIF87,BMP,BMP2,BMP3,DIB,ICO,CUR,TIFF,TIF,TIFF64,PTIF,TGA,"
-    "ICB,VDA,VST,PCX,DCX,PSD,PSB,PNM,PPM,PGM,PBM,PAM,PFM,WEBP,SGI,SUN,RAS,DDS,DXT1,DXT5,HDR,"
-    "EXR,JP2,J2K,J2C,JPC,JPX,JNG,MNG,XCF,DPX,CIN,FITS,FTS,PICT,PCT,WBMP,PALM,VIFF,XBM,XPM,"
-    "DCR,DNG,CR2,CRW,NEF,NRW,ORF,RAF,RW2,RWL,ARW,SR2,SRF,PEF,MRW,X3F,3FR,ERF,KDC,MEF,MOS,"
-    "WMF,WMZ}\"/>"
-    "</policymap>";
-
 bool ApplyPolicy(MagickWand* wand) {
   static std::once_flag once;
   static bool applied = false;
   std::call_once(once, [wand] {
-    applied = MagickSetSecurityPolicy(wand, kPolicy) == MagickTrue;
+    applied = MagickSetSecurityPolicy(wand, ReadPolicy().c_str()) == MagickTrue;
     MagickSetResourceLimit(WidthResource, MagickSizeType(kMaxSide));
     MagickSetResourceLimit(HeightResource, MagickSizeType(kMaxSide));
     MagickSetResourceLimit(AreaResource, MagickSizeType(kMaxPixels));
@@ -49,16 +37,24 @@ bool SizeOk(int64_t w, int64_t h) {
   return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
 }
 
+// The coder the name suggests, for content that has no signature of its own.
+void HintCoder(Wand& wand, const char* coder) {
+  if (coder != nullptr) MagickSetFormat(wand.get(), coder);
+}
+
 // Pings the stream for its size, then reads it: the first image stays current.
-Status ReadStream(Wand& wand, std::FILE* f) {
+Status ReadStream(Wand& wand, std::FILE* f, const char* fileName) {
   if (!wand) return Failure(Stage::kStart, "no wand");
   if (!ApplyPolicy(wand.get())) return Failure(Stage::kStart, "policy");
+  const char* coder = CoderForFileName(fileName);
+  HintCoder(wand, coder);
   Status s = wand.Check(MagickPingImageFile(wand.get(), f), Stage::kInput);
   if (!s) return s;
   MagickSetFirstIterator(wand.get());
   if (!SizeOk(MagickGetImageWidth(wand.get()), MagickGetImageHeight(wand.get())))
     return Failure(Stage::kInput, "size");
-  ClearMagickWand(wand.get());
+  ClearMagickWand(wand.get());  // also forgets the hint
+  HintCoder(wand, coder);
   std::rewind(f);
   s = wand.Check(MagickReadImageFile(wand.get(), f), Stage::kInput);
   if (!s) return s;
@@ -75,7 +71,7 @@ Status ReadFileRGBA32(const char* fileName, const PixelTarget& target) noexcept 
     File file(fileName);
     if (!file.f) return Failure(Stage::kInput, "cannot open");
     Wand wand;
-    Status s = ReadStream(wand, file.f);
+    Status s = ReadStream(wand, file.f, fileName);
     if (!s) return s;
     const int32_t w = int32_t(MagickGetImageWidth(wand.get()));
     const int32_t h = int32_t(MagickGetImageHeight(wand.get()));
@@ -96,7 +92,7 @@ Status RenderWmfRGB24(const char* fileName, int32_t width, int32_t height, const
     File file(fileName);
     if (!file.f) return Failure(Stage::kInput, "cannot open");
     Wand wand;
-    Status s = ReadStream(wand, file.f);
+    Status s = ReadStream(wand, file.f, fileName);
     if (!s) return s;
     PixelWand* colour = NewPixelWand();
     if (colour == nullptr) return Failure(Stage::kOperation, "no pixel wand");

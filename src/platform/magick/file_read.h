@@ -1,7 +1,9 @@
 // Reading files through the wand. The host's file name never reaches
 // ImageMagick's name parser (prefixes such as "msl:" or "fd:0" would pick a
 // coder or a stream): we open the file and hand over the stream, and only the
-// raster coders of an in-process allow-list may decode it.
+// raster coders of an in-process allow-list may decode it. An extension that
+// names one of those coders is passed as the stream's format, for the formats
+// that carry no signature; content with a signature is still read as itself.
 #pragma once
 
 #include <cstdint>

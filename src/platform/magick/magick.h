@@ -53,4 +53,27 @@ Status ResizeRGBA32(const uint8_t* src, int32_t width, int32_t height, uint8_t* 
 Status AdaptiveResizeRGBA32(const uint8_t* src, int32_t width, int32_t height, uint8_t* dst,
                             int32_t newWidth, int32_t newHeight);
 
+// The wand's image filters the filter catalogue runs, one MagickXxxImage call each.
+enum class WandFilter : uint8_t {
+  kNormalize,          // MagickNormalizeImage
+  kSigmoidalContrast,  // (sharpen = flag, contrast = a, midpoint = b in quantum units)
+  kBlueShift,          // (factor = a)
+  kQuantize,           // (colours = count, RGB colour space, tree depth 0, dither = flag)
+  kCharcoal,           // (radius = a, sigma = b)
+  kAdaptiveBlur,       // (radius = a, sigma = b)
+  kEnhance,            // MagickEnhanceImage
+  kAdaptiveSharpen,    // (radius = a, sigma = b)
+  kShade,              // (grey = flag, azimuth = a, elevation = b)
+};
+
+struct WandFilterArgs {
+  double a = 0, b = 0;
+  bool flag = false;
+  uint32_t count = 0;
+};
+
+// src into dst (both packed RGBA32 width x height; they may be the same buffer).
+Status FilterRGBA32(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height,
+                    WandFilter filter, const WandFilterArgs& args);
+
 }  // namespace crv::platform::magick

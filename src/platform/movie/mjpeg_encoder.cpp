@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdio>
+
+#include "platform/imaging/jpeg_errors.h"
 // jpeglib.h needs size_t and FILE first.
 #include <jpeglib.h>
 
@@ -12,16 +14,7 @@ namespace crv::platform::movie {
 
 namespace {
 
-struct ErrorJump {
-  jpeg_error_mgr mgr;
-  std::jmp_buf jump;
-};
-
-[[noreturn]] void OnError(j_common_ptr cinfo) {
-  std::longjmp(reinterpret_cast<ErrorJump*>(cinfo->err)->jump, 1);
-}
-void OnMessage(j_common_ptr, int) {}
-void OnOutput(j_common_ptr) {}
+using imaging::JpegErrorJump;
 
 // A destination that grows a vector: the frame ends up in one block the AVI
 // writer can put into its chunk.
@@ -55,7 +48,7 @@ void TermDest(j_compress_ptr cinfo) {
 
 struct MjpegEncoder::State {
   jpeg_compress_struct cinfo{};
-  ErrorJump err{};
+  JpegErrorJump err{};
   VectorDest dest{};
   int32_t quality = 90;
   bool created = false;
@@ -72,10 +65,7 @@ MjpegEncoder::~MjpegEncoder() {
 bool MjpegEncoder::Encode(const uint8_t* rgb, int32_t width, int32_t height,
                           std::vector<uint8_t>& out) {
   State& s = *state_;
-  jpeg_std_error(&s.err.mgr);
-  s.err.mgr.error_exit = OnError;
-  s.err.mgr.emit_message = OnMessage;
-  s.err.mgr.output_message = OnOutput;
+  imaging::InitJpegErrors(s.err);
   s.cinfo.err = &s.err.mgr;
   if (setjmp(s.err.jump) != 0) {
     jpeg_abort_compress(&s.cinfo);

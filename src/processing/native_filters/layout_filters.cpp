@@ -11,10 +11,15 @@
 namespace crv::processing::native {
 namespace {
 
+// The mirrored source row or column is held inside the image: at a slider's
+// end (or extents off centre) the mirror line reflects one past the edge, and
+// that edge would otherwise come out transparent black.
 void CopyRow(Access& im, int32_t to, int32_t from) {
+  from = std::clamp(from, 0, im.H() - 1);
   for (int32_t x = 0; x < im.W(); ++x) im.Write(x, to, im.Read(x, from));
 }
 void CopyColumn(Access& im, int32_t to, int32_t from) {
+  from = std::clamp(from, 0, im.W() - 1);
   for (int32_t y = 0; y < im.H(); ++y) im.Write(to, y, im.Read(from, y));
 }
 
@@ -166,7 +171,8 @@ void Borderize() {
     } else {
       sx = i, sy = int32_t(h - h * (k - 0.75) * 4);
     }
-    const Px c = im.Read(sx, sy);
+    // At k1 = 0.5 and 0.75 the walk lands one past the edge: sample the edge.
+    const Px c = im.Read(std::clamp(sx, 0, w - 1), std::clamp(sy, 0, h - 1));
     for (int32_t x = i; x <= w - i - 1; ++x) {
       im.WriteRGB(x, i, c.r, c.g, c.b);
       im.WriteRGB(x, h - i - 1, c.r, c.g, c.b);

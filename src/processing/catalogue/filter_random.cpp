@@ -1,0 +1,22 @@
+#include "processing/catalogue/filter_random.h"
+
+namespace crv::processing::catalogue {
+
+// splitmix64: every state, including 0, yields a full-period stream.
+FilterRandom::FilterRandom(int32_t seed, uint32_t stream)
+    : state_((uint64_t(uint32_t(seed)) << 32 | stream) ^ 0x9E3779B97F4A7C15ull) {}
+
+uint32_t FilterRandom::Next() {
+  uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return uint32_t((z ^ (z >> 31)) >> 32);
+}
+
+double FilterRandom::Uniform() { return Next() * (1.0 / 4294967296.0); }
+
+int32_t FilterRandom::Below(int32_t n) {
+  return n <= 0 ? 0 : int32_t((uint64_t(Next()) * uint32_t(n)) >> 32);
+}
+
+}  // namespace crv::processing::catalogue

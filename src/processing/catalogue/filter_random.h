@@ -1,0 +1,26 @@
+// The one random source of the catalogue's own stand-in operations (noise,
+// stipples, random transforms): seeded by the call's effective seed, so a
+// call with a fixed seed repeats bit for bit. A stream number gives each row
+// band (or each use within a recipe) its own sequence, so results do not
+// depend on how rows are spread over threads.
+#pragma once
+
+#include <cstdint>
+
+namespace crv::processing::catalogue {
+
+class FilterRandom {
+ public:
+  FilterRandom(int32_t seed, uint32_t stream = 0);
+  // The next 32 random bits.
+  uint32_t Next();
+  // Uniform in [0, 1).
+  double Uniform();
+  // Uniform in [0, n) for n >= 1 (0 for n <= 0).
+  int32_t Below(int32_t n);
+
+ private:
+  uint64_t state_;
+};
+
+}  // namespace crv::processing::catalogue
