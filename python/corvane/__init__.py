@@ -17,9 +17,17 @@ from ._lib import path as library_path
 from ._page import Layer, Layers, Page, blend_modes
 from ._brush import Brush
 from ._files import read, write
+from ._filters import filters
+
+
+def filter_arguments(name: str) -> dict[str, str]:
+    """The keyword names a filter takes besides s1..s6, f1..f6 and the rest, and what they set."""
+    from ._filters import KEYWORDS, arguments
+    arguments(name, (), {})
+    return dict(KEYWORDS.get(name, {}))
 
 __all__ = ["Error", "Page", "Layer", "Layers", "Brush", "blend_modes", "read", "write",
-           "seed", "version", "lib", "library_path"]
+           "filters", "filter_arguments", "seed", "version", "lib", "library_path"]
 
 
 def version() -> tuple[int, int, int]:

@@ -208,7 +208,8 @@ class Layers:
 
     def add(self, index: int | None = None, *, mode: str = "Normal", opacity: int = 100,
             visible: bool = True, alpha_lock: bool = False) -> Layer:
-        """Creates a layer (slot 1 opaque white, others transparent) and returns it.
+        """Creates a layer (slot 1 opaque white, others transparent), makes it the
+        current layer (slot 0, the tracing image, excepted) and returns it.
 
         Without an index the lowest free slot from 1 up is taken.
         """
@@ -232,8 +233,8 @@ class Layers:
         layer._alpha_lock = check.flag(alpha_lock, "alpha_lock")
         self._slots[index] = layer
         layer._options()
-        if p._current is None and index > 0:
-            p.current = layer
+        if index > 0:
+            p.current = layer  # a new layer is the one a host paints on next
         return layer
 
     def remove(self, index: int) -> None:
@@ -465,6 +466,18 @@ class Page:
         """A brush on this page; see corvane.Brush for the settings."""
         from ._brush import Brush
         return Brush(self, **settings)
+
+    def filter(self, name: str, *sliders: int, **arguments) -> None:
+        """Runs a catalogue filter on the current layer (or ``layer=``) as one undo step.
+
+        Sliders go positionally or as s1..s6 (dialog positions 0..1000, 0
+        when left out); also option, variant, f1..f6, colour, path and seed,
+        and the names corvane.filter_arguments(name) lists, e.g.
+        ``page.filter("Box Blur", radius=40)``.
+        """
+        from ._filters import run
+        self._open_check()
+        run(self, name, sliders, arguments)
 
     def save(self, path: str | os.PathLike, dpi: int = 72) -> None:
         """Writes the composite by the file's extension (.png .tga .tif keep alpha;
