@@ -30,6 +30,7 @@ class Brush:
     tip        None for the round tip, or the path of a tip image or effect script
     softness   0 (hard) .. 100 (wide soft rim) of the round tip
     density    1..256: grit values at or above it are not painted (256 paints them all)
+    colour_vary  span of the random grey offset of each dab (0 = off)
     spacing    distance between dabs as a fraction of the size (at least one pixel)
     mode       blend mode of the stroke onto its layer
     eraser     the stroke removes paint from its layer instead
@@ -37,7 +38,8 @@ class Brush:
 
     def __init__(self, page, *, size: int = 24, colour=(0, 0, 0), opacity: int = 100,
                  grit=0, tip: str | None = None, softness: int = 0, density: int = 100,
-                 spacing: float = 0.15, mode: str = "Normal", eraser: bool = False) -> None:
+                 colour_vary: int = 0, spacing: float = 0.15, mode: str = "Normal",
+                 eraser: bool = False) -> None:
         from ._page import check_mode
         page._open_check()
         self._page = page
@@ -57,35 +59,39 @@ class Brush:
         self.tip = None if tip is None else check.existing_file(tip, "tip")
         self.softness = check.integer(softness, "softness", 0, 100)
         self.density = check.integer(density, "density", 1, 256)
+        self.colour_vary = check.integer(colour_vary, "colour_vary", 0, 255)
         self.spacing = check.number(spacing, "spacing", 0.0, 100.0)
         check_mode(mode)
         self.mode = mode
         self.eraser = check.flag(eraser, "eraser")
-        self._settings = None
 
     def __repr__(self) -> str:
         return f"<corvane.Brush size={self.size} colour={self.colour} opacity={self.opacity}>"
 
-    def _key(self):
-        return (self.size, self.grit, self.tip, self.softness, self.density, self.colour)
+    def _tool(self):
+        return (self.size, self.grit, self.tip, self.softness, self.density, self.colour_vary)
 
     def _apply(self) -> None:
-        """Hands the tool to the engine when another brush (or other settings) hold it."""
+        """Hands the tool to the engine when the engine holds other settings.
+
+        The whole tool (which draws fresh grit patterns) is set only when a
+        tool setting changed, as a host does; colour and opacity are cheap.
+        """
         p = self._page
-        key = self._key()
-        if p._tool is self and self._settings == key:
-            return
-        cell, cell_threshold, dot_threshold = self.grit
-        tip = self.tip.encode("utf-8") if self.tip else b""
-        lib.CRV_SetSize(self.size)
-        lib.CRV_SetTool(1.0, cell, cell_threshold, dot_threshold, self.softness, 0, 1000, 0, 0, 0,
-                        0, 0, 0, b"", tip, 0)
-        lib.CRV_SetDensity(self.density)
-        lib.CRV_SetAlpha(100)
-        lib.CRV_SetRotateBrushMode(0, 0)
-        lib.CRV_SetColor(*self.colour)
-        p._tool, self._settings = self, key
-        p._dab_size = self.size
+        tool = self._tool()
+        if p._tool != tool:
+            cell, cell_threshold, dot_threshold = self.grit
+            tip = self.tip.encode("utf-8") if self.tip else b""
+            lib.CRV_SetSize(self.size)
+            lib.CRV_SetTool(1.0, cell, cell_threshold, dot_threshold, self.softness,
+                            self.colour_vary, 1000, 0, 0, 0, 0, 0, 0, b"", tip, 0)
+            lib.CRV_SetDensity(self.density)
+            lib.CRV_SetAlpha(100)
+            lib.CRV_SetRotateBrushMode(0, 0)
+            p._tool, p._dab_size, p._colour = tool, self.size, None
+        if p._colour != self.colour:
+            lib.CRV_SetColor(*self.colour)
+            p._colour = self.colour
 
     def stroke(self, points, layer=None) -> int:
         """Paints one stroke through the points and records it as one undo step.

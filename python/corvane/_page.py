@@ -284,7 +284,8 @@ class Page:
         self._closed = False
         self._current: int | None = None
         self._stale = True          # the undo back buffer may not mirror the current layer
-        self._tool = None           # the brush whose settings the engine holds
+        self._tool = None           # the brush tool settings the engine holds
+        self._colour = None
         self._dab_size = 0
         self.layers = Layers(self)
         lib.CRV_SetUndoLevels(100)
