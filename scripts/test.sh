@@ -18,3 +18,12 @@ ctest --preset "$preset" -j "$jobs"
 bindir=build
 [ "$preset" = "asan" ] && bindir=build-asan
 "$bindir/tests/corvane_tests" --gtest_brief=1
+# The Python package against the library and program just built (never an
+# installed copy): CORVANE_LIBRARY pins the file, and pytest fails when it
+# collects no test (exit code 5) as on any failure. The sanitizer build's
+# library needs its runtime preloaded into the interpreter, so the package's
+# tests run with the default build.
+if [ "$preset" = "default" ]; then
+  CORVANE_LIBRARY="$PWD/$bindir/libcorvane.so" CORVANE_CLI="$PWD/$bindir/tools/corvane" \
+    PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests
+fi

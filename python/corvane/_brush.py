@@ -172,8 +172,19 @@ class Brush:
 
 
 def _points(points) -> np.ndarray:
+    rows = points
+    if not isinstance(points, np.ndarray):
+        # Rows of two and three numbers may mix: a missing pressure is 1.
+        try:
+            rows = [tuple(r) for r in points]
+        except TypeError:
+            raise Error("points must be rows of (x, y) or (x, y, pressure)") from None
+        if any(len(r) not in (2, 3) for r in rows):
+            raise Error("points must be rows of (x, y) or (x, y, pressure)")
+        if len({len(r) for r in rows}) > 1:
+            rows = [r if len(r) == 3 else (*r, 1.0) for r in rows]
     try:
-        pts = np.asarray(points, dtype=np.float64)
+        pts = np.asarray(rows, dtype=np.float64)
     except (TypeError, ValueError):
         raise Error("points must be rows of numbers: (x, y) or (x, y, pressure)") from None
     if pts.ndim != 2 or pts.shape[1] not in (2, 3) or len(pts) == 0:

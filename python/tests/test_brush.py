@@ -80,6 +80,15 @@ def test_dab_spacing_follows_the_size(page):
     assert page.brush(size=4).stroke([(5, 5), (5, 5)]) == 1
 
 
+def test_rows_may_leave_out_the_pressure(page):
+    layer = page.layers.add()
+    page.brush(size=10).stroke([(5, 5), (30, 30, 1.0), (60, 5)])
+    mixed = layer.pixels
+    page.undo()
+    page.brush(size=10).stroke(np.array([(5, 5), (30, 30), (60, 5)]))
+    assert np.array_equal(layer.pixels, mixed)
+
+
 def test_pressure_scales_the_dab(page):
     layer = page.layers.add()
     page.brush(size=30).stroke([(32, 10, 1.0), (32, 38, 1.0)])
@@ -107,11 +116,14 @@ def test_a_stroke_is_one_undo_step_and_respects_the_mask(page):
 
 @pytest.mark.parametrize("points, text", [
     ([], "shape"),
-    ([(1, 2, 3, 4)], "shape"),
+    ([(1, 2, 3, 4)], "rows of"),
+    (np.zeros((3, 4)), "shape"),
+    ([("a", 2)], "rows of numbers"),
     ([(1, float("nan"))], "finite"),
     ([(1, 2, 1.5)], "pressure"),
     ([(1e9, 2)], "within"),
-    ("abc", "rows of numbers"),
+    ("abc", "rows of"),
+    (5, "rows of"),
 ])
 def test_bad_points_are_refused(page, points, text):
     page.layers.add()
