@@ -16,8 +16,18 @@ DEFAULT_GRIT_THRESHOLDS = (150, 170)
 
 
 def _lround(v: float) -> int:
-    # C's lround: halves go away from zero.
-    return int(math.copysign(math.floor(abs(v) + 0.5), v))
+    # C's lround: halves go away from zero (exact: v - trunc(v) has no rounding error).
+    if v >= 0:
+        r = int(v)
+        return r + 1 if v - r >= 0.5 else r
+    r = int(-v)
+    return -r - 1 if -v - r >= 0.5 else -r
+
+
+# The dab export without declared argument types: the stroke loop passes
+# checked Python ints, and ctypes' own int conversion is twice as fast.
+_draw_dab = _lib.ctypes.CDLL(_lib.path).CRV_DrawDabGrit
+_draw_dab.restype = None
 
 
 class Brush:
@@ -128,8 +138,9 @@ class Brush:
         if p._dab_size != size:
             lib.CRV_SetScaleSize(size)
             p._dab_size = size
-        dab = self._dab_function(plain=not self.eraser and (
-            pts.shape[1] == 2 or bool((pts[:, 2] == 1.0).all())))
+        if not self.eraser and (pts.shape[1] == 2 or bool((pts[:, 2] == 1.0).all())):
+            return self._lay_plain_dabs(pts[:, :2].tolist(), spacing)
+        dab = self._dab_function()
         rows = pts.tolist() if pts.shape[1] == 3 else [r + [1.0] for r in pts.tolist()]
         x0, y0, p0 = rows[0]
         dabs = dab(x0, y0, p0)
@@ -146,15 +157,29 @@ class Brush:
             x0, y0, p0 = x, y, pr
         return dabs
 
-    def _dab_function(self, plain: bool):
-        """One dab at a point: returns 1 when a dab was laid."""
-        draw = lib.CRV_DrawDabGrit
+    def _lay_plain_dabs(self, rows: list, spacing: float) -> int:
+        """The common stroke (full pressure, no eraser): one engine call per dab, nothing more."""
+        draw, lround, sqrt = _draw_dab, _lround, math.sqrt
         r, g, b = (c << 8 for c in self.colour)
-        if plain:
-            def dab(x: float, y: float, _pressure: float) -> int:
-                draw(_lround(x), _lround(y), r, g, b)
-                return 1
-            return dab
+        x0, y0 = rows[0]
+        draw(lround(x0), lround(y0), r, g, b)
+        dabs = 1
+        carry = 0.0
+        for x, y in rows[1:]:
+            dx, dy = x - x0, y - y0
+            length = sqrt(dx * dx + dy * dy)
+            t = spacing - carry
+            while t <= length:
+                draw(lround(x0 + dx * t / length), lround(y0 + dy * t / length), r, g, b)
+                dabs += 1
+                t += spacing
+            carry = length - (t - spacing)
+            x0, y0 = x, y
+        return dabs
+
+    def _dab_function(self):
+        """One dab at a point with pressure: returns 1 when a dab was laid."""
+        r, g, b = (c << 8 for c in self.colour)
         p, size, eraser = self._page, self.size, self.eraser
 
         def dab(x: float, y: float, pressure: float) -> int:
@@ -166,7 +191,7 @@ class Brush:
                 p._dab_size = want
             if eraser:
                 lib.CRV_SetEraseModeOn()
-            draw(_lround(x), _lround(y), r, g, b)
+            _draw_dab(_lround(x), _lround(y), r, g, b)
             return 1
         return dab
 

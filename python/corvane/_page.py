@@ -119,10 +119,16 @@ class Layer:
         Assigning an array of that shape and dtype writes it into the layer
         (not recorded in the undo history).
         """
+        return self.get_pixels()
+
+    def get_pixels(self, out: np.ndarray | None = None) -> np.ndarray:
+        """The layer's pixels, into ``out`` (uint16, (height, width, 4)) when given."""
         index = self._live()
         p = self._page
-        out = np.empty((p.height, p.width, 4), np.uint16)
-        lib.CRV_GetRGBA64Layer(out.ctypes.data, p.width * 8, index)
+        if out is None:
+            out = np.empty((p.height, p.width, 4), np.uint16)
+        addr, stride, _, _ = check.image(out, "out", np.uint16, p.height, p.width, writable=True)
+        lib.CRV_GetRGBA64Layer(addr, stride, index)
         return out
 
     @pixels.setter

@@ -109,3 +109,13 @@ def test_opacity_visibility_and_alpha_lock_reach_the_composite(page):
     clear = np.zeros((8, 8, 4), np.uint8)
     top.load_rgba8(clear)  # alpha 0 would clear the pixels; the lock keeps the alpha
     assert top.pixels[0, 0, 3] == 65535
+
+
+def test_get_pixels_into_an_array(page):
+    layer = page.layers.add()
+    layer.fill((1, 2, 3), 4)
+    out = np.zeros((48, 64, 4), np.uint16)
+    assert layer.get_pixels(out) is out and (out == (256, 512, 768, 1024)).all()
+    with pytest.raises(corvane.Error, match="read-only"):
+        out.flags.writeable = False
+        layer.get_pixels(out)
