@@ -1,7 +1,6 @@
 """The filter catalogue: one call by name over the engine's row of filter arguments."""
 from __future__ import annotations
 
-import os
 
 from . import _checks as check
 from . import _lib

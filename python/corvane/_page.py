@@ -2,14 +2,16 @@
 from __future__ import annotations
 
 import os
-import tempfile
-from typing import Iterator
+from typing import TYPE_CHECKING, Iterator
 
 import numpy as np
 
 from . import _checks as check
 from . import _lib
 from ._errors import Error
+
+if TYPE_CHECKING:
+    from ._brush import Brush
 
 lib = _lib.lib
 
@@ -250,7 +252,6 @@ class Layers:
             raise Error(f"layer {index} is the current layer: select another first")
         lib.CRV_DeleteLayer(index)
         del self._slots[index]
-        layer._page = p  # keeps its repr working; every other use now raises
 
     def swap(self, a: int, b: int) -> None:
         """Exchanges two layers' slots (pixels and options)."""
@@ -293,6 +294,7 @@ class Page:
         self._tool = None           # the brush tool settings the engine holds
         self._colour = None
         self._dab_size = 0
+        self._mask_on = True        # every new page starts with the mask enabled
         self.layers = Layers(self)
         lib.CRV_SetUndoLevels(100)
         lib.CRV_SetUndoMB(0)        # the history follows free memory
@@ -459,8 +461,6 @@ class Page:
         """When set (the default), edits are limited by the selection mask."""
         self._open_check()
         return self._mask_on
-
-    _mask_on = True
 
     @mask_enabled.setter
     def mask_enabled(self, value: bool) -> None:

@@ -1,5 +1,4 @@
 """Shared by the package's tests: the package from this tree, a page per test."""
-import os
 import pathlib
 import sys
 

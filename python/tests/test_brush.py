@@ -112,6 +112,9 @@ def test_a_stroke_is_one_undo_step_and_respects_the_mask(page):
     assert page.undo() and layer.pixels[..., 3].max() == 0
     assert page.redo() and np.array_equal(layer.pixels[..., 3], a)
     assert not page.redo()
+    page.mask_enabled = False
+    page.brush(size=12).stroke([(4, 24), (60, 24)])
+    assert layer.pixels[24, :32, 3].max() > 0
 
 
 @pytest.mark.parametrize("points, text", [
