@@ -23,7 +23,8 @@ foreach(dep IN ITEMS
     # Text: font matching, glyph coverage, shaping.
     "FREETYPE;freetype2"
     "HARFBUZZ;harfbuzz"
-    "FONTCONFIG;fontconfig")
+    "FONTCONFIG;fontconfig"
+    "LUA;lua5.1-c++")
 # The scanner library is loaded with dlopen at first use: only its header is needed.
   list(GET dep 0 var)
   list(GET dep 1 module)

@@ -360,6 +360,8 @@ CRV_API void        CRV_ProcessBuffer_HSVAdjust(uint8_t* buffer, int32_t width, 
 CRV_API int32_t     CRV_IPLPhotoPop(int32_t amount, double saturation, int32_t flag);   /* sharpen, hyper contrast and saturation on the current layer; 1 when written */
 CRV_API void        CRV_PhotoshopPluginScan(int32_t folder);                              /* lists host plug-ins (none on this system) */
 CRV_API const char* CRV_PhotoshopPluginNextName(void);                                    /* next listed plug-in, "" when none is left */
+/* ---- Lua filter scripts -------------------------------------------------- */
+CRV_API void        CRV_LuaFilterRun(const char* scriptPath, int32_t variant, int32_t slider1, int32_t slider2, int32_t slider3, int32_t slider4, int32_t slider5, int32_t slider6, int32_t style1, int32_t style2, int32_t flag1, int32_t flag2, int32_t flag3, int32_t flag4, int32_t flag5, int32_t flag6); /* runs a script over the processing buffers; the result goes into the current layer */
 
 /* ---- Image files and the import buffer ---------------------------------- */
 CRV_API uint8_t     CRV_ReadFromFile(const char* fileName);                               /* 1 = read into NewRGBA (metafiles at the page size) */
@@ -464,6 +466,17 @@ CRV_API const char* CRV_GetFontFamilyName(int32_t index);                       
 /* The filter catalogue's names. */
 CRV_API const char* CRV_GetFilterName(int32_t index);                             /* catalogue name index 0.., in call order; null past the end */
 CRV_API int32_t     CRV_IsFilterAvailable(const char* filterName);                /* 1 when CRV_IPLImageProcess runs a recipe for the name */
+
+/* Lua filter scripts: host callbacks and bounds. Callbacks run on the thread that called
+   CRV_LuaFilterRun and must not call the engine; a null callback shows nothing. */
+typedef void (*CRV_LuaMessageCallback)(const char* text, const char* caption, void* user);
+typedef void (*CRV_LuaDebugCallback)(const char* text, void* user);
+CRV_API void        CRV_SetLuaMessageCallback(CRV_LuaMessageCallback callback, void* user); /* message_box and "Lua Script Error" texts */
+CRV_API void        CRV_SetLuaDebugCallback(CRV_LuaDebugCallback callback, void* user); /* output_debug_string and print */
+CRV_API void        CRV_SetLuaTimeBudget(int32_t milliseconds);                   /* wall-clock budget of a run; <= 0: 30000 */
+CRV_API void        CRV_SetLuaMemoryLimit(int32_t megabytes);                     /* memory cap of a run; <= 0: 256 */
+CRV_API void        CRV_CancelLuaFilter(void);                                    /* ends the running script as a script error; any thread */
+CRV_API void        CRV_PressEscape(void);                                        /* the Escape key was pressed (any thread): is_escape, then cancel after 1 s */
 
 #ifdef __cplusplus
 }

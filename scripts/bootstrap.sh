@@ -21,6 +21,7 @@ packages=(
   libhpdf-dev poppler-utils qpdf
   python3-pytest python3-numpy python3-pip python3-setuptools
   chromium libcpp-httplib-dev
+  locales
 )
 
 missing=()

@@ -42,3 +42,19 @@ def test_the_library_is_the_one_asked_for():
     want = os.environ.get("CORVANE_LIBRARY")
     if want:
         assert pathlib.Path(corvane.library_path).resolve() == pathlib.Path(want).resolve()
+
+
+def test_callback_types_carry_python_functions(page, tmp_path):
+    from corvane._declarations import CRV_LuaDebugCallback
+    script = tmp_path / "hello.lua"
+    script.write_text('print("page " .. width .. " x " .. height)\n')
+    seen = []
+    callback = CRV_LuaDebugCallback(lambda text, user: seen.append(text.decode()))
+    corvane.lib.CRV_SetLuaDebugCallback(callback, None)
+    try:
+        corvane.lib.CRV_IPLAllocSrcBuffer32()
+        corvane.lib.CRV_IPLAllocDstBuffer32()
+        corvane.lib.CRV_LuaFilterRun(str(script).encode(), *[0] * 15)
+    finally:
+        corvane.lib.CRV_SetLuaDebugCallback(CRV_LuaDebugCallback(), None)  # the null callback
+    assert [t.strip() for t in seen] == ["page 64 x 48"]

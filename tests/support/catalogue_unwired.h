@@ -157,7 +157,6 @@ inline constexpr const char* kUnwiredCatalogueNames[] = {
     "Displacement Bump Surface",
     "Displacement Bump Other",
     "Displacement Bump Utility",
-    "Lua Filter",
 };
 // clang-format on
 

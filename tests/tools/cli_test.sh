@@ -208,11 +208,35 @@ text)
   grep -q "pixel size outside 1..2000" err.txt || fail "refused size not explained"
   expect_status 2 "$prog" text in.png bad.png 0,0 x --color red
   ;;
+lua)
+  docs=$(cd "$(dirname "$0")/../../docs" && pwd)
+  make_input in.png
+  # The per-pixel example inverts: red-to-blue becomes cyan-to-yellow.
+  "$prog" lua --quiet "$docs/lua-invert.lua" in.png inv.png
+  [ "$(size_of inv.png)" = "64x48" ] || fail "lua output is $(size_of inv.png)"
+  px=$(convert inv.png -format '%[pixel:p{0,0}]' info:)
+  case $px in srgb\(0,255,255\)|srgba\(0,255,255,1\)|cyan) ;; *) fail "inverted red gave $px" ;; esac
+  # --slider 1=0.5 blends half way: about mid grey at the red end.
+  "$prog" lua --quiet "$docs/lua-invert.lua" in.png half.png --slider 1=0.5
+  r=$(convert half.png -format '%[fx:int(255*p{0,0}.r)]' info:)
+  [ "$r" -ge 126 ] && [ "$r" -le 128 ] || fail "half invert gave red $r"
+  # The painting example records a paint script; it is kept and replayed over the output.
+  "$prog" lua "$docs/lua-paint-dots.lua" in.png dots.png --seed 3 2>log.txt \
+    || { cat log.txt >&2; fail "paint example failed"; }
+  [ -s dots.png.srp ] || fail "no paint script kept"
+  head -c 6 dots.png.srp | od -c | grep -q '1   5   5   4  \\r  \\n' || fail "paint script header"
+  grep -q 'replayed' log.txt || fail "paint script not replayed: $(cat log.txt)"
+  # A failing script is an engine failure with the script's message.
+  printf 'error("bad script")\n' >bad.lua
+  expect_status 1 "$prog" lua bad.lua in.png out.png
+  grep -q 'Lua Script Error: .*bad script' err.txt || fail "no script error text: $(cat err.txt)"
+  expect_status 2 "$prog" lua bad.lua in.png out.png --slider 9=1
+  ;;
 errors)
   expect_status 2 "$prog"
   expect_status 2 "$prog" frobnicate
   expect_status 0 "$prog" --help
-  for c in demo convert resize rotate flip crop info render paint text; do
+  for c in demo convert resize rotate flip crop info render paint text lua; do
     expect_status 0 "$prog" "$c" --help
     grep -q "usage: corvane $c" out.txt || fail "$c --help printed no usage"
   done

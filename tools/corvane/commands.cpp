@@ -59,6 +59,13 @@ constexpr Command kCommands[] = {
      RunFilter},
     {"filters", "", "list the catalogue's filter names in call order",
      "Names whose recipe is not built yet are marked '(not available yet)'.", RunFilters},
+    {"lua", "SCRIPT IN OUT [--slider N=V ...] [--flag N ...] [--seed S]",
+     "run a Lua filter script over an image",
+     "Runs SCRIPT over IN and writes OUT. --slider N=V sets sliderValN (N 1..6) to V,\n"
+     "--flag N sets flagValN, --seed S sets variantVal. When the script records a paint\n"
+     "script, it is kept as OUT.srp and replayed over OUT with the paint command.\n"
+     "See docs/cli.md and the example scripts in docs/.",
+     RunLua},
 };
 
 }  // namespace

@@ -29,6 +29,7 @@ int RunPaint(Args& args, Reporter& out);
 int RunText(Args& args, Reporter& out);
 int RunFilter(Args& args, Reporter& out);
 int RunFilters(Args& args, Reporter& out);
+int RunLua(Args& args, Reporter& out);
 
 // The resize filter names the engine knows, in its table's order.
 const char* const* ResizeFilterNames();

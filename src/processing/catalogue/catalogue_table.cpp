@@ -240,9 +240,7 @@ constexpr CatalogueEntry kCatalogue[] = {
     {"Displacement Bump Other", nullptr},
     {"Displacement Bump Utility", nullptr},
     // Scripts and plug-ins.
-    // Wire here once the Lua filter host exists: a recipe that refreshes the
-    // source and calls its filter run with the call's path, seed and arguments.
-    {"Lua Filter", nullptr},
+    {"Lua Filter", LuaFilter},
     {"Adobe Compatible Plug-ins", AdobePlugins},
 };
 // clang-format on

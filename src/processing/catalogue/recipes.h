@@ -61,4 +61,7 @@ void GeneratePerlinNoise(const FilterCall& call);
 // recipes_host.cpp: the host plug-in filter (no plug-in host on this system).
 void AdobePlugins(const FilterCall& call);
 
+// recipes_lua.cpp: a filter script at the call's path.
+void LuaFilter(const FilterCall& call);
+
 }  // namespace crv::processing::catalogue
