@@ -80,6 +80,23 @@ def test_dab_spacing_follows_the_size(page):
     assert page.brush(size=4).stroke([(5, 5), (5, 5)]) == 1
 
 
+def test_a_tip_image_shapes_the_dab(page, tmp_path):
+    # An opaque white ellipse three times as wide as tall, as a host hands over a tip.
+    y, x = np.mgrid[0:96, 0:96]
+    inside = ((x + 0.5 - 48) / 46) ** 2 + ((y + 0.5 - 48) / 15) ** 2 <= 1
+    tip = np.zeros((96, 96, 4), np.uint8)
+    tip[inside] = 255
+    corvane.write(tmp_path / "flat.png", tip)
+    layer = page.layers.add()
+    page.brush(size=40, tip=tmp_path / "flat.png").stroke([(32, 24)])
+    left, top, right, bottom = layer.extents()
+    assert right - left > 2 * (bottom - top)
+    page.undo()
+    page.brush(size=40).stroke([(32, 24)])
+    left, top, right, bottom = layer.extents()
+    assert abs((right - left) - (bottom - top)) <= 1  # the round tip
+
+
 def test_rows_may_leave_out_the_pressure(page):
     layer = page.layers.add()
     page.brush(size=10).stroke([(5, 5), (30, 30, 1.0), (60, 5)])
