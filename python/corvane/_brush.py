@@ -74,6 +74,19 @@ class Brush:
         check_mode(mode)
         self.mode = mode
         self.eraser = check.flag(eraser, "eraser")
+        self._settings = dict(size=size, colour=colour, opacity=opacity, grit=grit, tip=tip,
+                              softness=softness, density=density, colour_vary=colour_vary,
+                              spacing=spacing, mode=mode, eraser=eraser)
+
+    def __setattr__(self, name: str, value) -> None:
+        # Settings are checked once, when the brush is made.
+        if not name.startswith("_") and "_settings" in self.__dict__:
+            raise Error(f"a brush's settings are fixed: use brush.replace({name}=...)")
+        super().__setattr__(name, value)
+
+    def replace(self, **changes) -> "Brush":
+        """A new brush on the same page with some settings changed."""
+        return Brush(self._page, **{**self._settings, **changes})
 
     def __repr__(self) -> str:
         return f"<corvane.Brush size={self.size} colour={self.colour} opacity={self.opacity}>"
@@ -115,8 +128,7 @@ class Brush:
         p = self._page
         p._open_check()
         pts = _points(points)
-        index = p._need_current() if layer is None else \
-            (layer if isinstance(layer, int) else layer.index)
+        index = p._layer_index(layer)
         p._begin_edit(index)
         self._apply()
         if self.eraser:

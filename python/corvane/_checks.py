@@ -88,7 +88,7 @@ def image(a, what: str, dtype, height: int | None = None, width: int | None = No
     if a.strides[2] != item or a.strides[1] != item * c or a.strides[0] < item * c * w:
         raise Error(f"{what} must hold its pixels packed row by row "
                     "(pass numpy.ascontiguousarray(a))")
-    if a.strides[0] > INT32_MAX or a.nbytes > 2**62:
+    if a.strides[0] > INT32_MAX or h > INT32_MAX or w > INT32_MAX:
         raise Error(f"{what} is too large")
     if writable and not a.flags.writeable:
         raise Error(f"{what} is read-only")

@@ -123,8 +123,7 @@ def run(page, name: str, sliders: tuple, keywords: dict, layer=None) -> None:
     seed = check.integer(row["seed"], "seed", 0, check.INT32_MAX)
     path = b"" if row["path"] is None else _lib.encode(
         check.existing_file(row["path"], "path"), "path")
-    index = page._need_current() if layer is None else \
-        (layer if isinstance(layer, int) else layer.index)
+    index = page._layer_index(layer)
     page._begin_edit(index)
     lib.CRV_IPLAllocSrcBuffer32()  # reads the layer as it is now
     lib.CRV_IPLAllocDstBuffer32()

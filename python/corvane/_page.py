@@ -246,7 +246,8 @@ class Layers:
         return layer
 
     def remove(self, index: int) -> None:
-        layer = self[index]
+        """Deletes a layer (not the current one); its Layer object then refuses every use."""
+        self[index]
         p = self._page
         if p._current == index:
             raise Error(f"layer {index} is the current layer: select another first")
@@ -357,6 +358,16 @@ class Page:
         lib.CRV_SetLayer(index)
         self._current = index
         self._stale = False
+
+    def _layer_index(self, layer: "Layer | int | None") -> int:
+        """The slot an edit goes to: the given layer of this page, else the current one."""
+        if layer is None:
+            return self._need_current()
+        if isinstance(layer, Layer):
+            if layer._page is not self:
+                raise Error("the layer belongs to another page")
+            return layer.index
+        return self.layers[layer].index
 
     def _need_current(self) -> int:
         self._open_check()

@@ -165,3 +165,16 @@ def test_bad_points_are_refused(page, points, text):
 def test_bad_brush_settings_are_refused(page, settings, text):
     with pytest.raises(corvane.Error, match=text):
         page.brush(**settings)
+    good = page.brush(size=8)
+    with pytest.raises(corvane.Error, match=text):
+        good.replace(**settings)
+
+
+def test_brush_settings_change_through_replace(page):
+    b = page.brush(size=8, colour="#102030")
+    with pytest.raises(corvane.Error, match="replace"):
+        b.size = 600
+    bigger = b.replace(size=16)
+    assert (bigger.size, bigger.colour, b.size) == (16, (16, 32, 48), 8)
+    with pytest.raises(corvane.Error, match="no layer 9"):
+        b.stroke([(1, 1)], layer=9)
