@@ -119,3 +119,18 @@ def test_get_pixels_into_an_array(page):
     with pytest.raises(corvane.Error, match="read-only"):
         out.flags.writeable = False
         layer.get_pixels(out)
+
+
+def test_swap_moves_pixels_and_options_together(page):
+    a = page.layers.add(2, mode="Screen")
+    a.fill((9, 9, 9))
+    b = page.layers.add(3, opacity=30)
+    page.layers.swap(2, 3)
+    assert (a.index, b.index) == (3, 2) and page.layers[3] is a
+    assert a.rgba8()[0, 0, 0] == 9 and b.rgba8()[0, 0, 3] == 0
+    a.opacity = 50  # options still reach the slot the layer moved to
+    top = np.zeros((48, 64, 4), np.uint16)
+    top[...] = (0, 0, 0, 65535)
+    a.pixels = top
+    a.mode = "Normal"
+    assert abs(int(page.composite()[0, 0, 0]) - (65535 - 33023)) <= 1
