@@ -31,9 +31,11 @@ def number(value, name: str, lo: float, hi: float) -> float:
 
 
 def flag(value, name: str) -> bool:
-    if not isinstance(value, (bool, np.bool_)) and value not in (0, 1):
-        raise Error(f"{name} must be True or False, not {value!r}")
-    return bool(value)
+    if isinstance(value, (bool, np.bool_)):
+        return bool(value)
+    if isinstance(value, numbers.Integral) and int(value) in (0, 1):
+        return bool(value)
+    raise Error(f"{name} must be True or False, not {value!r}")
 
 
 def colour(value, name: str = "colour") -> tuple[int, int, int]:

@@ -182,9 +182,10 @@ class Layer:
 
     def merge_into(self, target: "Layer | int") -> None:
         """Blends this layer into another with its mode and opacity."""
-        other = self._page.layers[target if isinstance(target, int) else target.index]
-        lib.CRV_MergeLayer(self._live(), other.index)
-        self._page._edited(other.index)
+        index = self._live()
+        other = self._page._layer_index(target)
+        lib.CRV_MergeLayer(index, other)
+        self._page._edited(other)
 
 
 class Layers:
@@ -353,8 +354,10 @@ class Page:
 
     @current.setter
     def current(self, layer: Layer | int) -> None:
-        index = layer if isinstance(layer, int) else layer.index
-        self.layers[index]
+        self._open_check()
+        if layer is None:
+            raise Error("the current layer must be a layer or a slot index")
+        index = self._layer_index(layer)
         lib.CRV_SetLayer(index)
         self._current = index
         self._stale = False

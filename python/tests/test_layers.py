@@ -121,6 +121,18 @@ def test_get_pixels_into_an_array(page):
         layer.get_pixels(out)
 
 
+def test_merge_into_blends_with_the_layer_mode(page):
+    top = page.layers.add(mode="Multiply")
+    grey = np.zeros((48, 64, 4), np.uint16)
+    grey[...] = (32640, 32640, 32640, 65535)
+    top.pixels = grey
+    base = page.layers[1]
+    base.fill((255, 255, 255))
+    top.merge_into(base)
+    # Multiply of 32640 grey over 65280 white gives 32640 (x 65280 / 65280).
+    assert (base.pixels[..., :3] == 32640).all()
+
+
 def test_swap_moves_pixels_and_options_together(page):
     a = page.layers.add(2, mode="Screen")
     a.fill((9, 9, 9))
