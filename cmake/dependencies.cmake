@@ -50,3 +50,7 @@ foreach(module IN ITEMS photo imgproc core)
   target_link_libraries(corvane_deps INTERFACE ${CORVANE_OPENCV_${module}})
 endforeach()
 target_include_directories(corvane_deps SYSTEM INTERFACE ${CORVANE_OPENCV_INCLUDE_DIR})
+
+# The command-line program's studio serves HTTP with cpp-httplib (Debian
+# ships it as a shared library); the engine itself does not link it.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)

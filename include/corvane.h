@@ -360,6 +360,8 @@ CRV_API void        CRV_ProcessBuffer_HSVAdjust(uint8_t* buffer, int32_t width, 
 CRV_API int32_t     CRV_IPLPhotoPop(int32_t amount, double saturation, int32_t flag);   /* sharpen, hyper contrast and saturation on the current layer; 1 when written */
 CRV_API void        CRV_PhotoshopPluginScan(int32_t folder);                              /* lists host plug-ins (none on this system) */
 CRV_API const char* CRV_PhotoshopPluginNextName(void);                                    /* next listed plug-in, "" when none is left */
+CRV_API void        CRV_BlurMoreBufferRGB24(uint8_t* buffer, int32_t width, int32_t height, int32_t size, int32_t amount); /* in place: box mean of size / 5 mixed in by amount percent */
+
 /* ---- Lua filter scripts -------------------------------------------------- */
 CRV_API void        CRV_LuaFilterRun(const char* scriptPath, int32_t variant, int32_t slider1, int32_t slider2, int32_t slider3, int32_t slider4, int32_t slider5, int32_t slider6, int32_t style1, int32_t style2, int32_t flag1, int32_t flag2, int32_t flag3, int32_t flag4, int32_t flag5, int32_t flag6); /* runs a script over the processing buffers; the result goes into the current layer */
 

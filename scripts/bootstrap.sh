@@ -22,7 +22,11 @@ packages=(
   python3-pytest python3-numpy python3-pip python3-setuptools python3-venv
   chromium libcpp-httplib-dev
   locales
+  nodejs
 )
+# The studio's browser tests install playwright-core with npm; some nodejs
+# builds carry npm, Debian's own ships it as a package of its own.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -7,6 +7,7 @@
 #include "processing/catalogue/hsl_adjust.h"
 #include "processing/catalogue/photo_pop.h"
 #include "processing/catalogue/plugins.h"
+#include "processing/catalogue/recipes.h"
 
 using namespace crv;
 using crv::exports::Guard;
@@ -54,6 +55,12 @@ const char* CRV_PhotoshopPluginNextName(void) {
   static const char kEmpty[] = "";
   return Guard("CRV_PhotoshopPluginNextName Excpt", kEmpty,
                [] { return cat::PhotoshopPluginNextName(); });
+}
+
+void CRV_BlurMoreBufferRGB24(uint8_t* buffer, int32_t width, int32_t height, int32_t size,
+                             int32_t amount) {
+  Guard("BlurMoreBuffer Excpt",
+        [&] { cat::BlurMoreBufferRGB24(buffer, width, height, size, amount); });
 }
 
 const char* CRV_GetFilterName(int32_t index) {

@@ -89,6 +89,8 @@ class CatalogueReference : public crv::test::CataloguePage {
     CRV_IPLAllocSrcBuffer32();
     CRV_IPLAllocDstBuffer32();
     Engine().mask.maskEnabled = 0;
+    // The paint colour, which names with f1 set may read; other tests change it.
+    CRV_SetColor(30, 140, 220);
     EXPECT_EQ(crv::test::RunFilter(name, ReferenceArgs()), 1) << name;
     char text[17];
     std::snprintf(text, sizeof text, "%016" PRIx64, ResultHash(kLayer, W, H));

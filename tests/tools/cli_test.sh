@@ -221,7 +221,7 @@ lua)
   r=$(convert half.png -format '%[fx:int(255*p{0,0}.r)]' info:)
   [ "$r" -ge 126 ] && [ "$r" -le 128 ] || fail "half invert gave red $r"
   # The painting example records a paint script; it is kept and replayed over the output.
-  "$prog" lua "$docs/lua-paint-dots.lua" in.png dots.png --seed 3 2>log.txt \
+  "$prog" lua -v "$docs/lua-paint-dots.lua" in.png dots.png --seed 3 2>log.txt \
     || { cat log.txt >&2; fail "paint example failed"; }
   [ -s dots.png.srp ] || fail "no paint script kept"
   head -c 6 dots.png.srp | od -c | grep -q '1   5   5   4  \\r  \\n' || fail "paint script header"
@@ -271,7 +271,9 @@ filters)
   [ "$(wc -l <names.txt)" = "215" ] || fail "filters listed $(wc -l <names.txt) names"
   [ "$(head -n 1 names.txt)" = "Copy to Buffer" ] || fail "first name: $(head -n 1 names.txt)"
   grep -qx "Rotate" names.txt || fail "Rotate is not listed as available"
-  grep -q "^Lua Filter.(not available yet)$" names.txt || fail "Lua Filter is not marked"
+  grep -qx "Lua Filter" names.txt || fail "Lua Filter is not listed as available"
+  # Every line is a name, alone or marked as not built yet.
+  ! grep -qv -e $'^[^\t]*$' -e $'\t(not available yet)$' names.txt || fail "a malformed line"
   ;;
 *) fail "unknown case $3" ;;
 esac

@@ -66,6 +66,15 @@ constexpr Command kCommands[] = {
      "script, it is kept as OUT.srp and replayed over OUT with the paint command.\n"
      "See docs/cli.md and the example scripts in docs/.",
      RunLua},
+
+    // The browser studio.
+    {"studio", "[--port 8080] [--size 1600x1000] [FILE]",
+     "serve a painting page on http://127.0.0.1 (paint in the browser)",
+     "Starts a web server bound to 127.0.0.1 and prints its address; open it in a browser.\n"
+     "The page paints through the engine with the brush presets, layers, undo, filters,\n"
+     "selections, open and save. FILE (PNG, JPEG, GIF, BMP, TIFF or PSD) becomes the\n"
+     "page, otherwise a white page of --size. --port 0 picks a free port. Stop with Ctrl-C.",
+     RunStudio},
 };
 
 }  // namespace

@@ -31,6 +31,8 @@ int RunFilter(Args& args, Reporter& out);
 int RunFilters(Args& args, Reporter& out);
 int RunLua(Args& args, Reporter& out);
 
+int RunStudio(Args& args, Reporter& out);
+
 // The resize filter names the engine knows, in its table's order.
 const char* const* ResizeFilterNames();
 bool IsResizeFilter(const std::string& name);

@@ -99,7 +99,11 @@ void Painter::ApplyTool() {
   toolDirty_ = false;
 }
 
-void Painter::DabAt(double x, double y) {
+void Painter::DabAt(double x, double y, double pressure) {
+  if (pressureSizing_) {
+    const double p = std::clamp(pressure, 0.0, 1.0);
+    CRV_SetScaleSize(std::max(1, static_cast<int32_t>(std::lround(size_ * p))));
+  }
   const int32_t ix = static_cast<int32_t>(std::lround(x));
   const int32_t iy = static_cast<int32_t>(std::lround(y));
   if (preset_->blendStrength > 0) {
@@ -111,7 +115,7 @@ void Painter::DabAt(double x, double y) {
   ++dabs_;
 }
 
-void Painter::BeginStroke(double x, double y) {
+void Painter::BeginStroke(double x, double y, double pressure) {
   if (inStroke_) EndStroke();
   if (toolDirty_) ApplyTool();
   CRV_SetLayer(layer_);
@@ -125,26 +129,37 @@ void Painter::BeginStroke(double x, double y) {
   lastX_ = x;
   lastY_ = y;
   carry_ = 0;
-  DabAt(x, y);
+  lastPressure_ = pressure;
+  DabAt(x, y, pressure);
 }
 
-void Painter::StrokeTo(double x, double y, double) {
+void Painter::StrokeTo(double x, double y, double pressure) {
   if (!inStroke_) {
-    BeginStroke(x, y);
+    BeginStroke(x, y, pressure);
     return;
   }
-  // Dabs at a fixed spacing along the path, carried across segments.
-  const double spacing = std::max(1.0, size_ * 0.15);
+  // Dabs every 15 % of the dab's side along the path, carried across
+  // segments; with pressure sizing the side, and so the spacing, follows
+  // the pressure, so that light strokes stay unbroken.
+  auto spacingAt = [this](double p) {
+    const double side = pressureSizing_ ? size_ * std::clamp(p, 0.0, 1.0) : size_;
+    return std::max(1.0, side * 0.15);
+  };
   const double dx = x - lastX_, dy = y - lastY_;
   const double length = std::sqrt(dx * dx + dy * dy);
+  double spacing = spacingAt(lastPressure_);
   double t = spacing - carry_;
   while (t <= length) {
-    DabAt(lastX_ + dx * t / length, lastY_ + dy * t / length);
+    const double f = t / length;
+    const double p = lastPressure_ + (pressure - lastPressure_) * f;
+    DabAt(lastX_ + dx * f, lastY_ + dy * f, p);
+    spacing = spacingAt(p);
     t += spacing;
   }
   carry_ = length - (t - spacing);
   lastX_ = x;
   lastY_ = y;
+  lastPressure_ = pressure;
 }
 
 void Painter::EndStroke() {
@@ -155,12 +170,12 @@ void Painter::EndStroke() {
 }
 
 void Painter::Dab(double x, double y) {
-  BeginStroke(x, y);
+  BeginStroke(x, y, 1.0);
   EndStroke();
 }
 
 void Painter::Line(double x0, double y0, double x1, double y1) {
-  BeginStroke(x0, y0);
+  BeginStroke(x0, y0, 1.0);
   StrokeTo(x1, y1, 1.0);
   EndStroke();
 }

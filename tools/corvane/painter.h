@@ -40,8 +40,13 @@ class Painter {
   void SetDensity(int32_t density);
   void SetColor(int32_t r, int32_t g, int32_t b);
   const BrushPreset& brush() const { return *preset_; }
+  // Strokes land on this layer from the next stroke on.
+  void SetLayer(int32_t layer) { layer_ = layer; }
+  // With pressure sizing each dab's side follows the pen pressure (0..1);
+  // without it pressure is ignored, as in paint scripts.
+  void SetPressureSizing(bool on) { pressureSizing_ = on; }
 
-  void BeginStroke(double x, double y);
+  void BeginStroke(double x, double y, double pressure = 1.0);
   void StrokeTo(double x, double y, double pressure);
   void EndStroke();
   void Dab(double x, double y);
@@ -50,7 +55,7 @@ class Painter {
 
  private:
   void ApplyTool();
-  void DabAt(double x, double y);
+  void DabAt(double x, double y, double pressure);
   const std::string& FlatTipFile();
 
   int32_t layer_;
@@ -61,6 +66,8 @@ class Painter {
   int32_t r_ = 0, g_ = 0, b_ = 0;
   bool inStroke_ = false;
   bool toolDirty_ = true;
+  bool pressureSizing_ = false;
+  double lastPressure_ = 1.0;
   double lastX_ = 0, lastY_ = 0, carry_ = 0;
   int64_t dabs_ = 0;
   std::string tipDir_, tipFile_;

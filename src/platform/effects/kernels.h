@@ -41,4 +41,9 @@ void RunPerlinNoise(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t
 void RunNoise(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t height);
 void RunRotate(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t height);
 
+// Maximum (dilate) and minimum (erode) over the (2 r + 1)^2 square, r = slot
+// 3, on all four bytes alike.
+void RunMaximum(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t height);
+void RunMinimum(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t height);
+
 }  // namespace crv::platform::effects

@@ -48,6 +48,10 @@ constexpr ValueSlot kRotateSlots[] = {
     {4, 100, 1, 1000},             // scale in percent
 };
 
+constexpr ValueSlot kMorphologySlots[] = {
+    {3, 1, 1, 64},  // radius in pixels
+};
+
 template <size_t N>
 constexpr EffectSpec Entry(int32_t id, const char* name, const ValueSlot (&slots)[N], EffectFn fn) {
   return {id, name, slots, int32_t(N), fn};
@@ -58,6 +62,8 @@ constexpr EffectSpec kEffects[] = {
     Entry(5, "plasma", kPlasmaSlots, RunPlasma),
     Entry(11, "perlin-noise", kPerlinSlots, RunPerlinNoise),
     Entry(21, "noise", kNoiseSlots, RunNoise),
+    Entry(25, "maximum", kMorphologySlots, RunMaximum),
+    Entry(26, "minimum", kMorphologySlots, RunMinimum),
     Entry(51, "rotate", kRotateSlots, RunRotate),
 };
 

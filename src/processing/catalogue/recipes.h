@@ -3,6 +3,8 @@
 // catalogue_table.cpp.
 #pragma once
 
+#include <cstdint>
+
 #include "processing/catalogue/filter_call.h"
 
 namespace crv::processing::catalogue {
@@ -57,6 +59,51 @@ void Rotate(const FilterCall& call);
 void Plasma(const FilterCall& call);
 void GenerateNoise(const FilterCall& call);
 void GeneratePerlinNoise(const FilterCall& call);
+
+// recipes_blur.cpp: blurs, streaks and the mean, order and median filters.
+void Blur(const FilterCall& call);
+void BlurMore(const FilterCall& call);
+void GaussianBlur(const FilterCall& call);
+void MotionBlur(const FilterCall& call);
+void MotionBlur2(const FilterCall& call);
+void RadialBlur(const FilterCall& call);
+void RadialBlur2(const FilterCall& call);
+void ZoomBlur(const FilterCall& call);
+void ZoomBlur2(const FilterCall& call);
+void SurfaceBlur(const FilterCall& call);  // also "Noise Reduction 2"
+void ArithmeticMean(const FilterCall& call);
+void GeometricMean(const FilterCall& call);
+void HarmonicMean(const FilterCall& call);
+void Maximum2(const FilterCall& call);
+void Minimum2(const FilterCall& call);
+void Midpoint(const FilterCall& call);
+void Median(const FilterCall& call);
+void Maximum(const FilterCall& call);
+void Minimum(const FilterCall& call);
+void Despeckle(const FilterCall& call);
+void DustAndScratches(const FilterCall& call);
+// CRV_BlurMoreBufferRGB24: the blur-more of size / 5 and amount percent on an
+// RGB24 buffer in place; false (buffer untouched) for invalid arguments.
+bool BlurMoreBufferRGB24(uint8_t* buffer, int32_t width, int32_t height, int32_t size,
+                         int32_t amount);
+
+// recipes_detail.cpp: contrast, sharpen, glow, shadow and edge names.
+void ContrastMask(const FilterCall& call);
+void PhotoDetailer(const FilterCall& call);
+void ToneMapping(const FilterCall& call);
+void EnhanceDetail(const FilterCall& call);
+void HDRI(const FilterCall& call);
+void SharpenMore(const FilterCall& call);
+void UnsharpMask(const FilterCall& call);
+void AdaptiveUnsharpMask(const FilterCall& call);
+void Radiant(const FilterCall& call);
+void Radiant2(const FilterCall& call);
+void Feather(const FilterCall& call);
+void DropShadow(const FilterCall& call);
+void GlowInner(const FilterCall& call);
+void GlowOuter(const FilterCall& call);
+void Edge2(const FilterCall& call);
+void Gausy(const FilterCall& call);
 
 // recipes_host.cpp: the host plug-in filter (no plug-in host on this system).
 void AdobePlugins(const FilterCall& call);
