@@ -310,6 +310,7 @@ DECLARATIONS = (
     ('CRV_IPLPhotoPop', c_int32, (('amount', c_int32), ('saturation', c_double), ('flag', c_int32),), 'sharpen, hyper contrast and saturation on the current layer; 1 when written'),
     ('CRV_PhotoshopPluginScan', None, (('folder', c_int32),), 'lists host plug-ins (none on this system)'),
     ('CRV_PhotoshopPluginNextName', c_char_p, (), 'next listed plug-in, "" when none is left'),
+    ('CRV_BlurMoreBufferRGB24', None, (('buffer', c_void_p), ('width', c_int32), ('height', c_int32), ('size', c_int32), ('amount', c_int32),), 'in place: box mean of size / 5 mixed in by amount percent'),
     ('CRV_LuaFilterRun', None, (('scriptPath', c_char_p), ('variant', c_int32), ('slider1', c_int32), ('slider2', c_int32), ('slider3', c_int32), ('slider4', c_int32), ('slider5', c_int32), ('slider6', c_int32), ('style1', c_int32), ('style2', c_int32), ('flag1', c_int32), ('flag2', c_int32), ('flag3', c_int32), ('flag4', c_int32), ('flag5', c_int32), ('flag6', c_int32),), 'runs a script over the processing buffers; the result goes into the current layer'),
     ('CRV_ReadFromFile', c_uint8, (('fileName', c_char_p),), '1 = read into NewRGBA (metafiles at the page size)'),
     ('CRV_ReadFromFileRAW', c_uint8, (('fileName', c_char_p),), 'any format ImageMagick reads, into NewRGBA'),
