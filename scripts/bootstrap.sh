@@ -19,7 +19,7 @@ packages=(
   libxi-dev libxcb-xinput-dev libxcb-image0-dev xclip
   libsane-dev sane-utils
   libhpdf-dev poppler-utils qpdf
-  python3-pytest python3-numpy
+  python3-pytest python3-numpy python3-pip python3-setuptools python3-venv
   chromium libcpp-httplib-dev
   locales
   nodejs

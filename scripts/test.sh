@@ -18,3 +18,25 @@ ctest --preset "$preset" -j "$jobs"
 bindir=build
 [ "$preset" = "asan" ] && bindir=build-asan
 "$bindir/tests/corvane_tests" --gtest_brief=1
+# The Python package against the library and program just built (never an
+# installed copy): CORVANE_LIBRARY pins the file, and pytest fails when it
+# collects no test (exit code 5) as on any failure. The sanitizer build's
+# library needs the compiler's sanitizer runtimes preloaded into the
+# interpreter (which itself is not instrumented, so leaks are not counted).
+pyenv=(CORVANE_LIBRARY="$PWD/$bindir/libcorvane.so" CORVANE_CLI="$PWD/$bindir/tools/corvane"
+       PYTHONDONTWRITEBYTECODE=1)
+runpy=1
+if [ "$preset" = "asan" ]; then
+  cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:FILEPATH=//p' "$bindir/CMakeCache.txt")
+  asan=$("$cxx" -print-file-name=libasan.so)
+  ubsan=$("$cxx" -print-file-name=libubsan.so)
+  if [ -f "$asan" ] && [ -f "$ubsan" ]; then
+    pyenv+=(LD_PRELOAD="$asan:$ubsan" ASAN_OPTIONS=detect_leaks=0)
+  else
+    echo "python tests: no sanitizer runtimes for $cxx, skipped" >&2
+    runpy=0
+  fi
+fi
+if [ "$runpy" = 1 ]; then
+  env "${pyenv[@]}" /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests
+fi
