@@ -18,7 +18,9 @@ foreach(dep IN ITEMS
     "X11;x11"
     "XRANDR;xrandr"
     "XCB;xcb"
-    "XCB_RANDR;xcb-randr")
+    "XCB_RANDR;xcb-randr"
+    # Clipboard and screen capture.
+    "XCB_IMAGE;xcb-image")
   list(GET dep 0 var)
   list(GET dep 1 module)
   pkg_check_modules(${var} REQUIRED IMPORTED_TARGET ${module})

@@ -154,8 +154,10 @@ void FilterRow(const uint8_t* row, const uint8_t* up, size_t n, int bpp, uint8_t
 // on the row pool, then written in order. Memory: one batch of rows.
 class PngLineWriter final : public LineWriter {
  public:
-  PngLineWriter(const char* fileName, const LineOptions& o)
-      : file_(fileName), o_(o), rowBytes_(size_t(o.width) * size_t(o.channels)) {
+  // target: a file name or an open stream the writer takes over.
+  template <class Target>
+  PngLineWriter(Target target, const LineOptions& o)
+      : file_(target), o_(o), rowBytes_(size_t(o.width) * size_t(o.channels)) {
     bandRows_ = int32_t(std::max<size_t>(1, (size_t(1) << 19) / (rowBytes_ + 1)));
     int32_t threads = std::max(1, Engine().core.pool.ThreadCount());
     batchRows_ = std::min<int64_t>(int64_t(bandRows_) * threads, o.height);
@@ -279,6 +281,15 @@ std::unique_ptr<LineWriter> OpenPngLineWriter(const char* fileName, const LineOp
   auto w = std::make_unique<PngLineWriter>(fileName, o);
   if (!w->Open()) return nullptr;
   return w;
+}
+
+std::unique_ptr<LineWriter> OpenPngStreamWriter(FILE* stream, const LineOptions& o) {
+  if (stream == nullptr) return nullptr;
+  if (o.channels != 3 && o.channels != 4) {
+    std::fclose(stream);
+    return nullptr;
+  }
+  return std::make_unique<PngLineWriter>(stream, o);
 }
 
 bool WritePng(const char* fileName, const uint8_t* px, int32_t w, int32_t h, int32_t channels,

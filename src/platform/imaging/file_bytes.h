@@ -31,6 +31,8 @@ struct ByteSpan {
 class FileOut {
  public:
   explicit FileOut(const char* fileName) : f_(fileName ? std::fopen(fileName, "wb") : nullptr) {}
+  // Takes over an open stream (a memory stream, say); Close closes it.
+  explicit FileOut(FILE* stream) : f_(stream) {}
   ~FileOut() {
     if (f_) std::fclose(f_);
   }
