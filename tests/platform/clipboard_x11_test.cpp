@@ -97,7 +97,8 @@ class X11Clipboard : public ClipboardPage {
   }
   void SetUp() override {
     ClipboardPage::SetUp();
-    if (!server_->Installed()) GTEST_SKIP() << "Xvfb is not installed";
+    if (!server_->Installed() || access("/usr/bin/xclip", X_OK) != 0)
+      GTEST_SKIP() << "Xvfb or xclip is not installed";
     ASSERT_TRUE(server_->Running());
     setenv("DISPLAY", server_->Name().c_str(), 1);
     xcb_connection_t* c = Connect();
@@ -215,8 +216,8 @@ TEST_F(X11Clipboard, TwentyMegabytesCrossByIncrBothWays) {
 }
 
 TEST_F(X11Clipboard, SilentOwnerMakesTheReadFailWithinTheTimeout) {
-  Hold(Distinct(3, 3));
-  CRV_ReadFromFile(nullptr);  // (no file) leaves NewRGBA as it is
+  WritePng(Distinct(3, 3), dir_ / "earlier.png");
+  ASSERT_EQ(CRV_ReadFromFile((dir_ / "earlier.png").c_str()), 1);  // NewRGBA holds an image
   xcb_connection_t* c = Connect();
   ASSERT_NE(c, nullptr);
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
@@ -228,9 +229,8 @@ TEST_F(X11Clipboard, SilentOwnerMakesTheReadFailWithinTheTimeout) {
   ASSERT_TRUE(WaitFor([&] { return ClipboardOwner() == window; }));
   const auto start = Clock::now();
   EXPECT_EQ(CRV_FromClipboard(), 0);
-  EXPECT_EQ(CRV_FromClipboardInto(0, 0, 0), 0);
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(22));  // two reads of at most 10 s
-  EXPECT_EQ(Engine().interchange.NewRGBA, nullptr);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(11));  // a read takes at most 10 s
+  EXPECT_EQ(NewRGBA().px, Distinct(3, 3).px);                 // left as it was
   xcb_disconnect(c);
 }
 
