@@ -24,7 +24,9 @@ foreach(dep IN ITEMS
     "FREETYPE;freetype2"
     "HARFBUZZ;harfbuzz"
     "FONTCONFIG;fontconfig"
-    "LUA;lua5.1-c++")
+    "LUA;lua5.1-c++"
+    # Clipboard and screen capture.
+    "XCB_IMAGE;xcb-image")
 # The scanner library is loaded with dlopen at first use: only its header is needed.
   list(GET dep 0 var)
   list(GET dep 1 module)

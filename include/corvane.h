@@ -439,6 +439,26 @@ CRV_API void        CRV_I2PDF_Reset(void);                                      
 CRV_API void        CRV_I2PDF_AddImage(const char* imageFileName);                        /* adds an image file as the next PDF page */
 CRV_API void        CRV_I2PDF_MakePDF(const char* pdfFileName);                           /* one page per image at 96 dpi, 20 pt grey borders; deletes the images only on success */
 CRV_API void        CRV_I2PDF_MakePDFSlideshow(const char* pdfFileName);                  /* the same, full screen, box-in transition of 1 s, 4 s per page */
+/* ---- Clipboard and screen capture --------------------------------------- */
+/* Copies go out with the clipboard's alpha convention (an opaque image travels with alpha 0);
+   other programs are offered a PNG with true alpha. The EX2 cache ignores later copies:
+   call CRV_ClearClipEX2Cache after each new copy. */
+CRV_API void        CRV_ToClipboard(int32_t useMask);                                     /* the current layer (mask folded in when asked), encoded */
+CRV_API void        CRV_ToClipboardRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2); /* the rectangle between the corners, clipped to the page, mask folded in, encoded */
+CRV_API void        CRV_RGBA32ToClipboardRect(const uint8_t* pixels, int32_t x, int32_t y, int32_t width, int32_t height, int32_t useMask); /* a copy of host RGBA32 pixels, encoded; the host's pixels are not changed */
+CRV_API uint8_t     CRV_FromClipboard(void);                                              /* 1 = the clipboard image is in NewRGBA (alpha decoded) */
+CRV_API uint8_t     CRV_FromClipboardInto(int32_t x, int32_t y, int32_t centred);        /* 1 = pasted over the current layer through the selection */
+CRV_API uint8_t     CRV_ScreenCapture(void);                                              /* 1 = the primary monitor is in NewRGBA, alpha 255 */
+CRV_API uint8_t     CRV_ScreenCaptureInto(void);                                          /* 1 = the screen pasted at (0, 0) over the current layer */
+CRV_API uint8_t     CRV_FromClipboardIntoEX2(int32_t x, int32_t y, int32_t size, int32_t angle, int32_t centred, int32_t smooth, int32_t opacity, int32_t toPaintLayer, int32_t maskAndTexture); /* scaled to size, turned by angle/100 degrees (positive = clockwise on screen), cached, merged; returns 0 */
+CRV_API uint8_t     CRV_FromClipboardWarpSize(int32_t x, int32_t y, int32_t width, int32_t height, int32_t smooth, int32_t opacity, int32_t toPaintLayer, int32_t maskAndTexture); /* stretched to width x height and merged at (x, y); returns 0 */
+CRV_API int32_t     CRV_ClearClipEX2Cache(void);                                          /* frees the EX2 paste cache; 1 = done */
+CRV_API void        CRV_ClipboardFlip(int32_t horizontal);                                /* mirrors the clipboard image (1 = left-right, else top-bottom) */
+CRV_API int32_t     CRV_FromClipboardToFile(const char* fileName, const char* extension, int32_t dpi); /* clipboard image written as .png .tga .tif; 0 without an image */
+CRV_API int32_t     CRV_ToClipboardFromFile(const char* fileName);                        /* an image file onto the clipboard, encoded; 1 = done */
+CRV_API void        CRV_FromClipboardToImageBrush(int32_t size);                  /* the clipboard image, longer side = size, centred in a size x size image brush */
+CRV_API void        CRV_FromClipboardToImageBrushFile(const char* fileName, int32_t size); /* the same square written as a 300 dpi PNG */
+CRV_API void        CRV_FromClipboardToShapeFile(const char* fileName, int32_t size, int32_t angle); /* a size x size grey brush-shape PNG from the clipboard image */
 
 /* ---- Extensions (not in the original interface) ------------------------- */
 CRV_API int32_t     CRV_GetVersion(void);                                         /* MAJOR * 10000 + MINOR * 100 + PATCH */

@@ -28,7 +28,7 @@ class TabletTest : public ::testing::Test {
 };
 
 TEST_F(TabletTest, WithoutATabletEveryQueryIsNeutralAndPressureClimbs) {
-  crv::testing::DisplayEnv env;
+  crv::test::DisplayEnv env;
   unsetenv("DISPLAY");
   EXPECT_EQ(CRV_InitTablet(nullptr), 0);
   CRV_SetTabletOrigin();
@@ -153,11 +153,11 @@ TEST(TabletRawEventTest, ValuatorsBecomePackets) {
 }
 
 TEST_F(TabletTest, UnderXvfbWithoutAPenThereIsNoTablet) {
-  std::optional<crv::testing::Xvfb> server;
+  std::optional<crv::test::Xvfb> server;
   server.emplace();
-  if (!server->Available()) GTEST_SKIP() << "Xvfb is not installed";
+  if (!server->Installed()) GTEST_SKIP() << "Xvfb is not installed";
   ASSERT_TRUE(server->Running()) << "Xvfb did not start";
-  crv::testing::DisplayEnv env;
+  crv::test::DisplayEnv env;
   setenv("DISPLAY", server->Name().c_str(), 1);
   EXPECT_EQ(CRV_InitTablet(nullptr), 0);  // the virtual mouse has no pressure axis
   CRV_ResetTabletPressure();

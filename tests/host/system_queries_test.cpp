@@ -138,7 +138,7 @@ class HostWindow {
 };
 
 TEST(SystemQueriesTest, WithoutADisplayNothingMoves) {
-  crv::testing::DisplayEnv env;
+  crv::test::DisplayEnv env;
   unsetenv("DISPLAY");
   HostWindow host(0x200001);
   EXPECT_EQ(CRV_SetWindowBasePos(100, 50, 900, 650), 0);
@@ -146,11 +146,11 @@ TEST(SystemQueriesTest, WithoutADisplayNothingMoves) {
 }
 
 TEST(SystemQueriesTest, PlacementAndCompositionUnderXvfb) {
-  std::optional<crv::testing::Xvfb> server;
+  std::optional<crv::test::Xvfb> server;
   server.emplace();
-  if (!server->Available()) GTEST_SKIP() << "Xvfb is not installed";
+  if (!server->Installed()) GTEST_SKIP() << "Xvfb is not installed";
   ASSERT_TRUE(server->Running()) << "Xvfb did not start";
-  crv::testing::DisplayEnv env;
+  crv::test::DisplayEnv env;
   setenv("DISPLAY", server->Name().c_str(), 1);
   xcb_connection_t* c = xcb_connect(server->Name().c_str(), nullptr);
   ASSERT_EQ(xcb_connection_has_error(c), 0);

@@ -24,8 +24,8 @@
 namespace {
 
 namespace x11 = crv::platform::display;
-using crv::testing::DisplayEnv;
-using crv::testing::Xvfb;
+using crv::test::DisplayEnv;
+using crv::test::Xvfb;
 
 TEST(X11HeadlessTest, QuietWithoutADisplay) {
   DisplayEnv env;
@@ -75,8 +75,8 @@ TEST(X11ServerTest, WatcherAndExposeUnderXvfb) {
   xcb_connection_t* c = nullptr;
   for (int attempt = 0; attempt < 3 && c == nullptr; ++attempt) {
     held.reset();
-    held.emplace();
-    if (!held->Available()) GTEST_SKIP() << "Xvfb is not installed";
+    held.emplace("640x480x24");
+    if (!held->Installed()) GTEST_SKIP() << "Xvfb is not installed";
     if (held->Name().empty()) continue;
     // The server announces its number as it starts listening; allow it a moment.
     xcb_connection_t* probe = nullptr;

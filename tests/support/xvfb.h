@@ -1,5 +1,5 @@
-// Test helpers for X11: an Xvfb server of the test's own and a guard that
-// restores DISPLAY.
+// An Xvfb server of the test's own on a display number it picks itself, child
+// processes (xclip) run against it, and a guard that restores DISPLAY.
 #pragma once
 
 #include <fcntl.h>
@@ -7,23 +7,22 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
-namespace crv::testing {
+namespace crv::test {
 
 // Restores DISPLAY when a test changes it.
 class DisplayEnv {
  public:
   DisplayEnv() {
-    const char* d = std::getenv("DISPLAY");
+    const char* d = getenv("DISPLAY");
     had_ = d != nullptr;
     if (had_) saved_ = d;
   }
@@ -39,87 +38,112 @@ class DisplayEnv {
   std::string saved_;
 };
 
-// An Xvfb server of the test's own. It takes a display number of its own
-// choosing (from the process id, moving on when a number is taken), since
-// servers that pick the first free number race each other when tests run in
-// parallel.
+// Starts a child with stdin / stdout redirected to files (empty: inherited;
+// stderr goes to /dev/null); -1 when it cannot start.
+inline pid_t Spawn(const std::vector<std::string>& args, const std::string& in = "",
+                   const std::string& out = "", const std::string& err = "/dev/null") {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!in.empty()) posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+  if (!out.empty())
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY, 0);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// Waits for the child's exit (killing it after `seconds`); its exit status, or -1.
+inline int Finish(pid_t pid, int seconds = 30) {
+  if (pid <= 0) return -1;
+  int status = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline void Stop(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+}
+
+// The server takes a display number from a high range, away from the low
+// numbers other test servers ask Xvfb for; -displayfd reports when it
+// listens, and a number in use makes it exit at once, so the next is tried.
+// The pipe stays open while the server runs: a report written into a closed
+// pipe (its line in two writes, or again after a reset) is fatal for it.
 class Xvfb {
  public:
-  Xvfb() {
-    available_ = access("/usr/bin/Xvfb", X_OK) == 0;
-    if (!available_) return;
-    const int base = 200 + int(getpid() % 3000) * 3;
-    for (int attempt = 0; attempt < 8 && name_.empty(); ++attempt) Start(base + attempt);
+  // screen: "WxHxD".
+  explicit Xvfb(const std::string& screen = "320x240x24") {
+    if (access("/usr/bin/Xvfb", X_OK) != 0) return;
+    installed_ = true;
+    for (int attempt = 0; attempt < 8 && name_.empty(); ++attempt)
+      Start(":" + std::to_string(400 + (unsigned(getpid()) * 37u + unsigned(attempt) * 101u +
+                                        unsigned(screen.size()) * 7u + unsigned(screen[6])) %
+                                           500u),
+            screen);
   }
-  ~Xvfb() { Stop(); }
+  ~Xvfb() {
+    Stop(pid_);
+    if (report_ >= 0) close(report_);
+  }
   Xvfb(const Xvfb&) = delete;
   Xvfb& operator=(const Xvfb&) = delete;
 
-  bool Available() const { return available_; }
-  // The server takes clients; its name is then set.
-  bool Running() const { return !name_.empty(); }
+  bool Installed() const { return installed_; }
+  bool Running() const { return pid_ > 0 && !name_.empty(); }
   const std::string& Name() const { return name_; }
 
  private:
-  void Start(int number) {
-    const std::string display = ":" + std::to_string(number);
-    // -noreset: the server would otherwise reset (and refuse clients for a
-    // moment) each time its last client leaves, as the readiness probe does.
-    const char* argv[] = {"Xvfb",      display.c_str(), "-screen",  "0",    "640x480x24",
-                          "-nolisten", "tcp",           "-noreset", nullptr};
+  void Start(const std::string& display, const std::string& screen) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    const std::string fd = std::to_string(fds[1]);
+    const char* argv[] = {"Xvfb",     display.c_str(), "-displayfd", fd.c_str(), "-screen",
+                          "0",        screen.c_str(),  "-nolisten",  "tcp",      "-br",
+                          "-noreset", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int spawned = posix_spawn(&pid_, "/usr/bin/Xvfb", &actions, nullptr,
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, "/usr/bin/Xvfb", &actions, nullptr,
                                     const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
     if (spawned != 0) {
-      pid_ = -1;
+      close(fds[0]);
       return;
     }
-    // Up to 10 s for a busy machine; a server that exits lost the number.
-    for (int i = 0; i < 200; ++i) {
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = -1;
-        return;
-      }
-      xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-      const bool up = xcb_connection_has_error(c) == 0;
-      xcb_disconnect(c);
-      if (up && OwnsLock(number)) {
-        name_ = display;
-        return;
-      }
-      if (up) break;  // another server holds this number
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    char buffer[32] = {};
+    const ssize_t n = read(fds[0], buffer, sizeof buffer - 1);  // written once it listens
+    if (n <= 0) {  // the number was taken: the server has exited
+      close(fds[0]);
+      waitpid(pid, nullptr, 0);
+      return;
     }
-    Stop();
+    pid_ = pid;
+    report_ = fds[0];
+    name_ = ":" + std::to_string(std::atoi(buffer));
   }
 
-  // The server writes its pid into the display's lock file: a connection that
-  // went through to another test's server does not count.
-  bool OwnsLock(int number) const {
-    const std::string path = "/tmp/.X" + std::to_string(number) + "-lock";
-    FILE* f = std::fopen(path.c_str(), "r");
-    if (f == nullptr) return false;
-    long pid = 0;
-    const bool read = std::fscanf(f, "%ld", &pid) == 1;
-    std::fclose(f);
-    return read && pid == long(pid_);
-  }
-
-  void Stop() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    pid_ = -1;
-  }
-
-  bool available_ = false;
+  bool installed_ = false;
+  int report_ = -1;
   pid_t pid_ = -1;
   std::string name_;
 };
 
-}  // namespace crv::testing
+}  // namespace crv::test

@@ -317,24 +317,34 @@ std::unique_ptr<LineWriter> OpenPngLineWriter(const char* fileName, const LineOp
   return w;
 }
 
+std::unique_ptr<LineWriter> OpenPngStreamWriter(FILE* stream, const LineOptions& o) {
+  if (stream == nullptr) return nullptr;
+  if (o.channels != 3 && o.channels != 4) {
+    std::fclose(stream);
+    return nullptr;
+  }
+  return std::make_unique<PngLineWriter>(stream, o);
+}
+
 bool WritePngStream(FILE* adopted, const uint8_t* px, int32_t w, int32_t h, int32_t channels,
                     int32_t dpm) {
   if (adopted == nullptr) return false;
+  if (px == nullptr || w <= 0 || h <= 0) {
+    std::fclose(adopted);
+    return false;
+  }
   LineOptions o;
   o.type = kTypePng;
   o.width = w;
   o.height = h;
   o.channels = channels;
   o.dpm = dpm;
-  if ((channels != 3 && channels != 4) || px == nullptr || w <= 0 || h <= 0) {
-    std::fclose(adopted);
-    return false;
-  }
-  PngLineWriter writer(adopted, o);
+  std::unique_ptr<LineWriter> writer = OpenPngStreamWriter(adopted, o);
+  if (!writer) return false;
   const size_t rowBytes = size_t(w) * size_t(channels);
   for (int32_t y = 0; y < h; ++y)
-    if (!writer.Next(px + size_t(y) * rowBytes)) break;
-  return writer.Finish();
+    if (!writer->Next(px + size_t(y) * rowBytes)) break;
+  return writer->Finish();
 }
 
 bool WritePng(const char* fileName, const uint8_t* px, int32_t w, int32_t h, int32_t channels,

@@ -183,6 +183,9 @@ bool ReadPcx(const Source& s, int32_t channels, Image& out);
 bool ReadPsd(const Source& s, int32_t channels, Image& out);
 bool RenderEmf(const Source& s, int32_t width, int32_t height, const uint8_t bg[3], Image& out);
 std::unique_ptr<LineWriter> OpenPngLineWriter(const char* fileName, const LineOptions& o);
+// The PNG line writer on an open stream it takes over (closed by Finish, or at
+// once when the options are refused).
+std::unique_ptr<LineWriter> OpenPngStreamWriter(FILE* stream, const LineOptions& o);
 std::unique_ptr<LineWriter> OpenJpegLineWriter(const char* fileName, const LineOptions& o);
 std::unique_ptr<LineWriter> OpenTiffLineWriter(const char* fileName, const LineOptions& o);
 std::unique_ptr<LineWriter> OpenBmpLineWriter(const char* fileName, const LineOptions& o);
