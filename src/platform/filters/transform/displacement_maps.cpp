@@ -1,0 +1,113 @@
+#include "platform/filters/transform/displacement_maps.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace crv::platform::filters {
+namespace {
+
+uint32_t Hash(uint32_t seed, int32_t x, int32_t y) {
+  uint32_t h = seed * 0x9E3779B1u ^ uint32_t(x) * 0x85EBCA77u ^ uint32_t(y) * 0xC2B2AE3Du;
+  h ^= h >> 15, h *= 0x2C1B3C6Du, h ^= h >> 12, h *= 0x297A2D39u, h ^= h >> 15;
+  return h;
+}
+
+// One of eight unit-ish gradients dotted with the offset.
+float Grad(uint32_t h, float dx, float dy) {
+  switch (h & 7u) {
+    case 0:
+      return dx + dy;
+    case 1:
+      return dx - dy;
+    case 2:
+      return -dx + dy;
+    case 3:
+      return -dx - dy;
+    case 4:
+      return dx;
+    case 5:
+      return -dx;
+    case 6:
+      return dy;
+    default:
+      return -dy;
+  }
+}
+
+float Fade(float t) { return t * t * t * (t * (t * 6 - 15) + 10); }
+
+}  // namespace
+
+float GradientNoise(uint32_t seed, double x, double y) {
+  const double fx = std::floor(x), fy = std::floor(y);
+  const int32_t ix = int32_t(fx), iy = int32_t(fy);
+  const float dx = float(x - fx), dy = float(y - fy), u = Fade(dx), v = Fade(dy);
+  const float a = Grad(Hash(seed, ix, iy), dx, dy);
+  const float b = Grad(Hash(seed, ix + 1, iy), dx - 1, dy);
+  const float c = Grad(Hash(seed, ix, iy + 1), dx, dy - 1);
+  const float d = Grad(Hash(seed, ix + 1, iy + 1), dx - 1, dy - 1);
+  const float top = a + (b - a) * u, bottom = c + (d - c) * u;
+  return (top + (bottom - top) * v) * 0.7071f;
+}
+
+InverseRowMap MarbleMap(int32_t width, uint32_t seed, double scale, double xStrength,
+                        double yStrength) {
+  const double f = scale > 0 ? scale / 64 : 0;
+  auto turbulence = [f](uint32_t s, double x, double y) {
+    double sum = 0, amp = 1, k = f;
+    for (int octave = 0; octave < 4; ++octave, amp *= 0.5, k *= 2)
+      sum += std::fabs(GradientNoise(s + uint32_t(octave), x * k, y * k)) * amp;
+    return sum;
+  };
+  return [=](int32_t y, float* mx, float* my) {
+    for (int32_t x = 0; x < width; ++x) {
+      mx[x] = float(x), my[x] = float(y);
+      if (f <= 0) continue;
+      mx[x] += float(xStrength * (turbulence(seed, x, y) - 0.5));
+      my[x] += float(yStrength * (turbulence(seed ^ 0x5bd1e995u, x, y) - 0.5));
+    }
+  };
+}
+
+InverseRowMap PerlinDisplacementMap(int32_t width, uint32_t seed, double cell, double xAmount,
+                                    double yAmount) {
+  const double k = cell >= 1 ? 1 / cell : 0;
+  return [=](int32_t y, float* mx, float* my) {
+    for (int32_t x = 0; x < width; ++x) {
+      mx[x] = float(x), my[x] = float(y);
+      if (k == 0) continue;
+      mx[x] += float(xAmount * GradientNoise(seed, x * k, y * k));
+      my[x] += float(yAmount * GradientNoise(seed ^ 0x5bd1e995u, x * k, y * k));
+    }
+  };
+}
+
+InverseRowMap RandomMap(int32_t width, uint32_t seed, int32_t amount) {
+  const uint32_t span = uint32_t(std::max(amount, 0)) * 2 + 1;
+  return [=](int32_t y, float* mx, float* my) {
+    for (int32_t x = 0; x < width; ++x) {
+      const uint32_t h = Hash(seed, x, y);
+      mx[x] = float(x + int32_t((h & 0xFFFFu) % span) - amount);
+      my[x] = float(y + int32_t((h >> 16) % span) - amount);
+    }
+  };
+}
+
+InverseRowMap BumpMap(int32_t width, const uint8_t* grey, int32_t planeWidth, int32_t planeHeight,
+                      double strength) {
+  const double k = strength / 510;
+  return [=](int32_t y, float* mx, float* my) {
+    const int32_t py = std::clamp(y, 0, planeHeight - 1);
+    const uint8_t* row = grey + int64_t(py) * planeWidth;
+    const uint8_t* up = grey + int64_t(std::max(py - 1, 0)) * planeWidth;
+    const uint8_t* down = grey + int64_t(std::min(py + 1, planeHeight - 1)) * planeWidth;
+    for (int32_t x = 0; x < width; ++x) {
+      const int32_t px = std::min(x, planeWidth - 1);
+      const int32_t left = row[std::max(px - 1, 0)], right = row[std::min(px + 1, planeWidth - 1)];
+      mx[x] = float(x + k * (right - left));
+      my[x] = float(y + k * (int32_t(down[px]) - up[px]));
+    }
+  };
+}
+
+}  // namespace crv::platform::filters
