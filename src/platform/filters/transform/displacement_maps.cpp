@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/filters/transform/sparse_rows.h"
+
 namespace crv::platform::filters {
 namespace {
 
@@ -59,27 +61,23 @@ InverseRowMap MarbleMap(int32_t width, uint32_t seed, double scale, double xStre
       sum += std::fabs(GradientNoise(s + uint32_t(octave), x * k, y * k)) * amp;
     return sum;
   };
-  return [=](int32_t y, float* mx, float* my) {
-    for (int32_t x = 0; x < width; ++x) {
-      mx[x] = float(x), my[x] = float(y);
-      if (f <= 0) continue;
-      mx[x] += float(xStrength * (turbulence(seed, x, y) - 0.5));
-      my[x] += float(yStrength * (turbulence(seed ^ 0x5bd1e995u, x, y) - 0.5));
-    }
-  };
+  return SparseRows(width, [=](int32_t x, int32_t y, double& u, double& v) {
+    u = x, v = y;
+    if (f <= 0) return;
+    u += xStrength * (turbulence(seed, x, y) - 0.5);
+    v += yStrength * (turbulence(seed ^ 0x5bd1e995u, x, y) - 0.5);
+  });
 }
 
 InverseRowMap PerlinDisplacementMap(int32_t width, uint32_t seed, double cell, double xAmount,
                                     double yAmount) {
   const double k = cell >= 1 ? 1 / cell : 0;
-  return [=](int32_t y, float* mx, float* my) {
-    for (int32_t x = 0; x < width; ++x) {
-      mx[x] = float(x), my[x] = float(y);
-      if (k == 0) continue;
-      mx[x] += float(xAmount * GradientNoise(seed, x * k, y * k));
-      my[x] += float(yAmount * GradientNoise(seed ^ 0x5bd1e995u, x * k, y * k));
-    }
-  };
+  return SparseRows(width, [=](int32_t x, int32_t y, double& u, double& v) {
+    u = x, v = y;
+    if (k == 0) return;
+    u += xAmount * GradientNoise(seed, x * k, y * k);
+    v += yAmount * GradientNoise(seed ^ 0x5bd1e995u, x * k, y * k);
+  });
 }
 
 InverseRowMap RandomMap(int32_t width, uint32_t seed, int32_t amount) {

@@ -6,6 +6,8 @@
 #include <numbers>
 #include <vector>
 
+#include "platform/filters/transform/sparse_rows.h"
+
 namespace crv::platform::filters {
 namespace {
 
@@ -30,6 +32,7 @@ InverseRowMap Identity(int32_t width) {
 // profiles are tabulated over u = sqrt(t), where even t^0.5 is smooth, and
 // read back linearly, so a pixel costs two square roots and no trigonometry.
 constexpr int32_t kTableSteps = 4096;
+constexpr int32_t kRippleSteps = 16;
 
 struct RadialTable {
   std::vector<float> scale, cosTurn, sinTurn;  // kTableSteps + 2 entries
@@ -46,26 +49,22 @@ InverseRowMap Radial(const Centre& c, double radius, Scale scale, Turn turn) {
     table->sinTurn[i] = float(std::sin(a));
   }
   const Point o = CentreOf(c);
-  const int32_t width = c.width;
   const double r2 = radius * radius;
-  return [=](int32_t y, float* mx, float* my) {
+  return SparseRows(c.width, [=](int32_t x, int32_t y, double& u, double& v) {
     const RadialTable& tb = *table;
-    const double dy = y - o.y;
-    for (int32_t x = 0; x < width; ++x) {
-      const double dx = x - o.x, d2 = dx * dx + dy * dy;
-      mx[x] = float(x), my[x] = float(y);
-      if (d2 >= r2 || d2 == 0) continue;
-      const double t = std::sqrt(d2) / radius, f = std::sqrt(t) * kTableSteps;
-      const int32_t i = int32_t(f);
-      const double w = f - i;
-      const double s = tb.scale[i] + (tb.scale[i + 1] - tb.scale[i]) * w;
-      const double ca = tb.cosTurn[i] + (tb.cosTurn[i + 1] - tb.cosTurn[i]) * w;
-      const double sa = tb.sinTurn[i] + (tb.sinTurn[i + 1] - tb.sinTurn[i]) * w;
-      const double k = s / t;
-      mx[x] = float(o.x + k * (dx * ca - dy * sa));
-      my[x] = float(o.y + k * (dx * sa + dy * ca));
-    }
-  };
+    const double dx = x - o.x, dy = y - o.y, d2 = dx * dx + dy * dy;
+    u = x, v = y;
+    if (d2 >= r2 || d2 == 0) return;
+    const double t = std::sqrt(d2) / radius, f = std::sqrt(t) * kTableSteps;
+    const int32_t i = int32_t(f);
+    const double w = f - i;
+    const double s = tb.scale[i] + (tb.scale[i + 1] - tb.scale[i]) * w;
+    const double ca = tb.cosTurn[i] + (tb.cosTurn[i + 1] - tb.cosTurn[i]) * w;
+    const double sa = tb.sinTurn[i] + (tb.sinTurn[i + 1] - tb.sinTurn[i]) * w;
+    const double k = s / t;
+    u = o.x + k * (dx * ca - dy * sa);
+    v = o.y + k * (dx * sa + dy * ca);
+  });
 }
 
 double NoTurn(double) { return 0; }
@@ -81,20 +80,14 @@ double TriangleWave(double x, double period) {
 InverseRowMap EllipticalMap(const Centre& c, double rx, double ry, int32_t option) {
   if (!(rx >= 1) || !(ry >= 1)) return Identity(c.width);
   const Point o = CentreOf(c);
-  const int32_t width = c.width;
-  return [=](int32_t y, float* mx, float* my) {
-    const double qy = (y - o.y) / ry;
-    for (int32_t x = 0; x < width; ++x) {
-      const double qx = (x - o.x) / rx, t = std::sqrt(qx * qx + qy * qy);
-      if (t >= 1 || t == 0) {
-        mx[x] = float(x), my[x] = float(y);
-        continue;
-      }
-      const double s = option == 0 ? std::asin(t) * 2 / kPi : std::sin(t * kPi * 0.5);
-      mx[x] = float(o.x + qx * s / t * rx);
-      my[x] = float(o.y + qy * s / t * ry);
-    }
-  };
+  return SparseRows(c.width, [=](int32_t x, int32_t y, double& u, double& v) {
+    const double qx = (x - o.x) / rx, qy = (y - o.y) / ry, t = std::sqrt(qx * qx + qy * qy);
+    u = x, v = y;
+    if (t >= 1 || t == 0) return;
+    const double s = option == 0 ? std::asin(t) * 2 / kPi : std::sin(t * kPi * 0.5);
+    u = o.x + qx * s / t * rx;
+    v = o.y + qy * s / t * ry;
+  });
 }
 
 InverseRowMap LensMap(const Centre& c, double radius) { return Radial(c, radius, Lens, NoTurn); }
@@ -112,20 +105,27 @@ InverseRowMap RippleMap(const Centre& c, double radius, double wavelength, doubl
   const Point o = CentreOf(c);
   const int32_t width = c.width;
   if (!wholePage && !(radius >= 1)) return Identity(width);
+  // The push A sin(2 pi d / L) f, tabulated every 1/16 pixel of distance up
+  // to the farthest page corner.
   const double k = 2 * kPi / wavelength;
-  return [=](int32_t y, float* mx, float* my) {
-    const double dy = y - o.y;
-    for (int32_t x = 0; x < width; ++x) {
-      const double dx = x - o.x, d = std::sqrt(dx * dx + dy * dy);
-      const double fade = wholePage ? 1 : 1 - d / radius;
-      if (fade <= 0 || d == 0) {
-        mx[x] = float(x), my[x] = float(y);
-        continue;
-      }
-      const double s = (d + amplitude * std::sin(k * d) * fade) / d;
-      mx[x] = float(o.x + dx * s), my[x] = float(o.y + dy * s);
-    }
-  };
+  const double far =
+      std::hypot(std::max(o.x, c.width - 1 - o.x), std::max(o.y, c.height - 1 - o.y));
+  const double reach = wholePage ? far : std::min(far, radius);
+  auto push = std::make_shared<std::vector<float>>(size_t(reach * kRippleSteps) + 2);
+  for (size_t i = 0; i < push->size(); ++i) {
+    const double d = double(i) / kRippleSteps;
+    (*push)[i] =
+        float(amplitude * std::sin(k * d) * (wholePage ? 1 : std::max(0.0, 1 - d / radius)));
+  }
+  return SparseRows(width, [=](int32_t x, int32_t y, double& u, double& v) {
+    const double dx = x - o.x, dy = y - o.y, d = std::sqrt(dx * dx + dy * dy);
+    u = x, v = y;
+    const double f = d * kRippleSteps;
+    if (d == 0 || f >= double(push->size() - 1)) return;
+    const size_t i = size_t(f);
+    const double s = 1 + ((*push)[i] + ((*push)[i + 1] - (*push)[i]) * (f - double(i))) / d;
+    u = o.x + dx * s, v = o.y + dy * s;
+  });
 }
 
 InverseRowMap SpinMap(const Centre& c, double radius, double degrees) {

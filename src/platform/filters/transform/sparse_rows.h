@@ -1,0 +1,65 @@
+// Filling a row of an inverse map from few exact evaluations: the map is
+// evaluated at every 16th pixel and at the segment's middle; where the middle
+// lies within 1/64 pixel of the straight line between the ends (well inside
+// the remap's 1/32 pixel step) the segment is interpolated, otherwise it is
+// halved and each half tried the same way, down to single pixels. Smooth
+// maps cost a fraction of the evaluations; kinks, noise and steep centres
+// keep their exact values.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/imaging/remap.h"
+
+namespace crv::platform::filters {
+
+namespace sparse {
+
+constexpr int32_t kStep = 16;
+constexpr double kTolerance = 1.0 / 64;
+
+// Fills x0 + 1 .. x1 - 1 between the known ends, halving while the middle
+// strays from the line.
+template <class Point>
+void Fill(const Point& point, int32_t y, int32_t x0, double u0, double v0, int32_t x1, double u1,
+          double v1, float* mx, float* my) {
+  if (x1 - x0 < 2) return;
+  const int32_t xm = (x0 + x1) / 2;
+  double um, vm;
+  point(xm, y, um, vm);
+  mx[xm] = float(um), my[xm] = float(vm);
+  const double f = double(xm - x0) / (x1 - x0);
+  if (std::fabs(u0 + (u1 - u0) * f - um) <= kTolerance &&
+      std::fabs(v0 + (v1 - v0) * f - vm) <= kTolerance) {
+    const double du = (u1 - u0) / (x1 - x0), dv = (v1 - v0) / (x1 - x0);
+    for (int32_t x = x0 + 1; x < x1; ++x)
+      if (x != xm) mx[x] = float(u0 + du * (x - x0)), my[x] = float(v0 + dv * (x - x0));
+    return;
+  }
+  Fill(point, y, x0, u0, v0, xm, um, vm, mx, my);
+  Fill(point, y, xm, um, vm, x1, u1, v1, mx, my);
+}
+
+}  // namespace sparse
+
+// point(x, y, u, v) sets the source position (u, v) of output pixel (x, y).
+template <class Point>
+imaging::InverseRowMap SparseRows(int32_t width, Point point) {
+  return [width, point](int32_t y, float* mx, float* my) {
+    double u0, v0;
+    point(0, y, u0, v0);
+    mx[0] = float(u0), my[0] = float(v0);
+    for (int32_t x0 = 0; x0 + 1 < width;) {
+      const int32_t x1 = std::min(x0 + sparse::kStep, width - 1);
+      double u1, v1;
+      point(x1, y, u1, v1);
+      mx[x1] = float(u1), my[x1] = float(v1);
+      sparse::Fill(point, y, x0, u0, v0, x1, u1, v1, mx, my);
+      x0 = x1, u0 = u1, v0 = v1;
+    }
+  };
+}
+
+}  // namespace crv::platform::filters
