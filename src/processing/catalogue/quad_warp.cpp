@@ -1,5 +1,8 @@
 #include "processing/catalogue/quad_warp.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "core/engine_state.h"
 #include "core/layers.h"
 #include "core/transfer.h"
@@ -11,11 +14,13 @@ namespace {
 using platform::filters::Quad;
 enum Corner { kTL = 0, kBL = 1, kTR = 2, kBR = 3 };
 
+// Corner arithmetic runs in 64 bits and is held to the 32-bit range, so any
+// host slider value stays defined (such a quad is then simply not warpable).
 struct Mover {
   double k;
   int32_t ew, eh;
-  int32_t dx(double p) const { return Trunc((50 - p) * k * ew); }
-  int32_t dy(double p) const { return Trunc((50 - p) * k * eh); }
+  int64_t dx(double p) const { return Trunc((50 - p) * k * ew); }
+  int64_t dy(double p) const { return Trunc((50 - p) * k * eh); }
 };
 
 double KOf(QuadWarpKind kind) {
@@ -30,11 +35,12 @@ double KOf(QuadWarpKind kind) {
   }
 }
 
-void Set(Quad& q, Corner c, int32_t x, int32_t y) { q.x[c] = x, q.y[c] = y; }
+int32_t Held(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+void Set(Quad& q, Corner c, int64_t x, int64_t y) { q.x[c] = Held(x), q.y[c] = Held(y); }
 
 void WarpEdge(Quad& q, const FilterCall& c, const Box& b, const Mover& m) {
   const double p1 = c.p1(), p2 = c.p2(), p3 = c.p3();
-  const int32_t L = b.left, T = b.top, R = b.right, B = b.bottom;
+  const int64_t L = b.left, T = b.top, R = b.right, B = b.bottom;
   switch (c.option) {
     case 0:
       Set(q, kTL, L - m.dx(p2), T + m.dy(p1) - m.dy(p3));
@@ -60,13 +66,13 @@ void WarpEdge(Quad& q, const FilterCall& c, const Box& b, const Mover& m) {
 // Flagged corners in the order bottom-left (f2), top-left (f3), top-right
 // (f4), bottom-right (f5) take D1, D2, D3 in turn: (x, y) -> (x - Dx, y - Dy).
 void Warp3Point(Quad& q, const FilterCall& c, const Mover& m) {
-  const int32_t d[3][2] = {
+  const int64_t d[3][2] = {
       {m.dx(c.p1()), m.dy(c.p2())}, {m.dx(c.p3()), m.dy(c.p4())}, {m.dx(c.p5()), m.dy(c.p6())}};
   const Corner order[4] = {kBL, kTL, kTR, kBR};
   int next = 0;
   for (int i = 0; i < 4 && next < 3; ++i) {
     if (c.f[1 + i] != 1) continue;
-    q.x[order[i]] -= d[next][0], q.y[order[i]] -= d[next][1];
+    Set(q, order[i], q.x[order[i]] - d[next][0], q.y[order[i]] - d[next][1]);
     ++next;
   }
 }
@@ -84,7 +90,7 @@ Quad BoxQuad(const Box& b) {
 
 Quad DestinationQuad(QuadWarpKind kind, const FilterCall& c, const Box& b) {
   const Mover m{KOf(kind), b.right - b.left, b.bottom - b.top};
-  const int32_t L = b.left, T = b.top, R = b.right, B = b.bottom;
+  const int64_t L = b.left, T = b.top, R = b.right, B = b.bottom;
   const double p1 = c.p1(), p2 = c.p2(), p3 = c.p3(), p4 = c.p4();
   Quad q = BoxQuad(b);
   switch (kind) {
@@ -119,7 +125,7 @@ Quad DestinationQuad(QuadWarpKind kind, const FilterCall& c, const Box& b) {
       Set(q, kBR, R - m.dx(p4), B - m.dy(p2));
       break;
     case QuadWarpKind::kVerticalPivot: {
-      const int32_t left = L + Trunc(p2 * 0.01 * m.ew), right = R - Trunc((100 - p4) * 0.01 * m.ew);
+      const int64_t left = L + Trunc(p2 * 0.01 * m.ew), right = R - Trunc((100 - p4) * 0.01 * m.ew);
       Set(q, kTL, left, T + m.dy(p1));
       Set(q, kBL, left, B - m.dy(p1));
       Set(q, kTR, right, T + m.dy(p3));
@@ -127,7 +133,7 @@ Quad DestinationQuad(QuadWarpKind kind, const FilterCall& c, const Box& b) {
       break;
     }
     case QuadWarpKind::kHorizontalPivot: {
-      const int32_t top = T + Trunc(p2 * 0.01 * m.eh), bottom = B - Trunc((100 - p4) * 0.01 * m.eh);
+      const int64_t top = T + Trunc(p2 * 0.01 * m.eh), bottom = B - Trunc((100 - p4) * 0.01 * m.eh);
       Set(q, kTL, L + m.dx(p1), top);
       Set(q, kBL, L + m.dx(p3), bottom);
       Set(q, kTR, R - m.dx(p1), top);

@@ -54,7 +54,9 @@ float GradientNoise(uint32_t seed, double x, double y) {
 
 InverseRowMap MarbleMap(int32_t width, uint32_t seed, double scale, double xStrength,
                         double yStrength) {
-  const double f = scale > 0 ? scale / 64 : 0;
+  // Cells below 1/16 pixel would only alias; holding the scale there also
+  // keeps the lattice coordinates inside 32 bits.
+  const double f = scale > 0 ? std::min(scale, 1024.0) / 64 : 0;
   auto turbulence = [f](uint32_t s, double x, double y) {
     double sum = 0, amp = 1, k = f;
     for (int octave = 0; octave < 4; ++octave, amp *= 0.5, k *= 2)
@@ -81,12 +83,14 @@ InverseRowMap PerlinDisplacementMap(int32_t width, uint32_t seed, double cell, d
 }
 
 InverseRowMap RandomMap(int32_t width, uint32_t seed, int32_t amount) {
-  const uint32_t span = uint32_t(std::max(amount, 0)) * 2 + 1;
+  const int64_t reach = std::max(amount, 0), span = reach * 2 + 1;
+  auto draw = [span, reach](uint32_t h) {
+    return int64_t((uint64_t(h) * uint64_t(span)) >> 32) - reach;
+  };
   return [=](int32_t y, float* mx, float* my) {
     for (int32_t x = 0; x < width; ++x) {
-      const uint32_t h = Hash(seed, x, y);
-      mx[x] = float(x + int32_t((h & 0xFFFFu) % span) - amount);
-      my[x] = float(y + int32_t((h >> 16) % span) - amount);
+      mx[x] = float(x + draw(Hash(seed, x, y)));
+      my[x] = float(y + draw(Hash(seed ^ 0xA5A5A5A5u, x, y)));
     }
   };
 }

@@ -110,7 +110,9 @@ InverseRowMap RippleMap(const Centre& c, double radius, double wavelength, doubl
   const double k = 2 * kPi / wavelength;
   const double far =
       std::hypot(std::max(o.x, c.width - 1 - o.x), std::max(o.y, c.height - 1 - o.y));
-  const double reach = wholePage ? far : std::min(far, radius);
+  // Held to a million entries (a centre slider far outside its range puts
+  // the centre far away); beyond the table the push is computed directly.
+  const double reach = std::min(wholePage ? far : std::min(far, radius), double(1 << 16));
   auto push = std::make_shared<std::vector<float>>(size_t(reach * kRippleSteps) + 2);
   for (size_t i = 0; i < push->size(); ++i) {
     const double d = double(i) / kRippleSteps;
@@ -121,7 +123,12 @@ InverseRowMap RippleMap(const Centre& c, double radius, double wavelength, doubl
     const double dx = x - o.x, dy = y - o.y, d = std::sqrt(dx * dx + dy * dy);
     u = x, v = y;
     const double f = d * kRippleSteps;
-    if (d == 0 || f >= double(push->size() - 1)) return;
+    if (d == 0 || (!wholePage && d >= radius)) return;
+    if (f >= double(push->size() - 1)) {
+      const double s = 1 + amplitude * std::sin(k * d) * (wholePage ? 1 : 1 - d / radius) / d;
+      u = o.x + dx * s, v = o.y + dy * s;
+      return;
+    }
     const size_t i = size_t(f);
     const double s = 1 + ((*push)[i] + ((*push)[i + 1] - (*push)[i]) * (f - double(i))) / d;
     u = o.x + dx * s, v = o.y + dy * s;

@@ -61,10 +61,10 @@ bool IsWarpableQuad(const Quad& q) {
   }
   // Four turns of one sign can still wind twice round (a star); a convex
   // quad's signed area has the same sign as its turns.
-  int64_t area = 0;
+  __int128 area = 0;
   for (int i = 0; i < 4; ++i) {
     const int a = kWalk[i], b = kWalk[(i + 1) % 4];
-    area += int64_t(q.x[a]) * q.y[b] - int64_t(q.x[b]) * q.y[a];
+    area += __int128(q.x[a]) * q.y[b] - __int128(q.x[b]) * q.y[a];
   }
   return area != 0 && (area > 0) == (sign > 0);
 }

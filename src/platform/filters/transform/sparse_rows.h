@@ -1,8 +1,9 @@
 // Filling a row of an inverse map from few exact evaluations: the map is
-// evaluated at every 16th pixel and at the segment's middle; where the middle
-// lies within 1/64 pixel of the straight line between the ends (well inside
-// the remap's 1/32 pixel step) the segment is interpolated, otherwise it is
-// halved and each half tried the same way, down to single pixels. Smooth
+// evaluated at every 16th pixel and at the segment's middle and quarter
+// points; where these lie within 1/64 pixel of the straight line between the
+// ends (well inside the remap's 1/32 pixel step) the segment is interpolated,
+// otherwise it is halved and each half tried the same way, down to single
+// pixels. Smooth
 // maps cost a fraction of the evaluations; kinks, noise and steep centres
 // keep their exact values.
 #pragma once
@@ -22,17 +23,33 @@ constexpr double kTolerance = 1.0 / 64;
 
 // Fills x0 + 1 .. x1 - 1 between the known ends, halving while the middle
 // strays from the line.
+// True when point(x) lies within the tolerance of the line (x0, u0, v0) to
+// (x1, u1, v1); its value is left in u, v.
+template <class Point>
+bool OnLine(const Point& point, int32_t y, int32_t x, int32_t x0, double u0, double v0, int32_t x1,
+            double u1, double v1, double& u, double& v) {
+  point(x, y, u, v);
+  const double f = double(x - x0) / (x1 - x0);
+  return std::fabs(u0 + (u1 - u0) * f - u) <= kTolerance &&
+         std::fabs(v0 + (v1 - v0) * f - v) <= kTolerance;
+}
+
+// Fills x0 + 1 .. x1 - 1 between the known ends. The segment is a line when
+// its middle and both quarter points are (a single middle can sit on the
+// line of a wave that swings either side of it); otherwise it is halved.
 template <class Point>
 void Fill(const Point& point, int32_t y, int32_t x0, double u0, double v0, int32_t x1, double u1,
           double v1, float* mx, float* my) {
   if (x1 - x0 < 2) return;
   const int32_t xm = (x0 + x1) / 2;
-  double um, vm;
-  point(xm, y, um, vm);
+  double um, vm, uq, vq;
+  bool line = OnLine(point, y, xm, x0, u0, v0, x1, u1, v1, um, vm);
   mx[xm] = float(um), my[xm] = float(vm);
-  const double f = double(xm - x0) / (x1 - x0);
-  if (std::fabs(u0 + (u1 - u0) * f - um) <= kTolerance &&
-      std::fabs(v0 + (v1 - v0) * f - vm) <= kTolerance) {
+  for (const int32_t xq : {(x0 + xm) / 2, (xm + x1) / 2}) {
+    if (!line || xq == x0 || xq == xm || xq == x1) continue;
+    line = OnLine(point, y, xq, x0, u0, v0, x1, u1, v1, uq, vq);
+  }
+  if (line) {
     const double du = (u1 - u0) / (x1 - x0), dv = (v1 - v0) / (x1 - x0);
     for (int32_t x = x0 + 1; x < x1; ++x)
       if (x != xm) mx[x] = float(u0 + du * (x - x0)), my[x] = float(v0 + dv * (x - x0));
