@@ -284,3 +284,51 @@ TEST_F(Transforms, ReduceAndFrostedGlass) {
 }
 
 }  // namespace
+
+namespace {
+
+// Host values far outside the dialog's range: every step stays defined (the
+// sanitizer build checks the arithmetic) and the page keeps its size.
+TEST_F(Transforms, ExtremeHostValuesStayDefined) {
+  const char* names[] = {"Elliptical",
+                         "Lens",
+                         "Marble OLD",
+                         "Marble",
+                         "Distort by Scratch Layer",
+                         "Offset",
+                         "Perspective",
+                         "Warp",
+                         "Warp Edge",
+                         "Warp 3 Point",
+                         "Stretch",
+                         "Stretch Edge",
+                         "Vertical Pivot",
+                         "Horizontal Pivot",
+                         "Skew",
+                         "Pinch",
+                         "Ripple",
+                         "Spin",
+                         "Spin Wave",
+                         "Wave",
+                         "Wow",
+                         "Zig Zag",
+                         "Reduce",
+                         "Frosted Glass",
+                         "Displacement Bump Utility"};
+  const int32_t values[] = {INT32_MAX, INT32_MIN, -1, 1000000};
+  for (const char* name : names)
+    for (const int32_t v : values) {
+      CallArgs a;
+      a.seed = v;
+      a.s = {v, v, v, v, v, v};
+      a.option = v, a.variant = v;
+      a.f = {1, 1, 1, 1, 1, 1};
+      ASSERT_EQ(RunFilter(name, a), 1) << name << " " << v;
+      a.s = {v, 500, -v, 500, v, 0};
+      a.f = {0, 1, 0, 1, 1, 0};
+      ASSERT_EQ(RunFilter(name, a), 1) << name << " " << v;
+    }
+  EXPECT_EQ(Layer().size(), size_t(W) * H * 4);
+}
+
+}  // namespace

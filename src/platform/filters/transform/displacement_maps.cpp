@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/filters/transform/sparse_rows.h"
-
 namespace crv::platform::filters {
 namespace {
 
@@ -52,34 +50,76 @@ float GradientNoise(uint32_t seed, double x, double y) {
   return (top + (bottom - top) * v) * 0.7071f;
 }
 
+namespace {
+
+constexpr float kGradX[8] = {1, 1, -1, -1, 1, -1, 0, 0};
+constexpr float kGradY[8] = {1, -1, 1, -1, 0, 0, 1, -1};
+
+// GradientNoise(seed, x k, y k) for x = 0 .. width - 1, handed to add(x, n):
+// the four corner gradients are looked up once per cell the row crosses.
+template <class Add>
+void NoiseRow(uint32_t seed, double k, int32_t y, int32_t width, Add add) {
+  const double yy = y * k, fy = std::floor(yy);
+  const int32_t iy = int32_t(fy);
+  const float dy = float(yy - fy), v = Fade(dy);
+  float ax = 0, ay = 0, bx = 0, by = 0, cx = 0, cy = 0, ex = 0, ey = 0;
+  auto corners = [&](int32_t ix) {
+    const uint32_t a = Hash(seed, ix, iy) & 7u, b = Hash(seed, ix + 1, iy) & 7u;
+    const uint32_t c = Hash(seed, ix, iy + 1) & 7u, e = Hash(seed, ix + 1, iy + 1) & 7u;
+    ax = kGradX[a], ay = kGradY[a] * dy, bx = kGradX[b], by = kGradY[b] * dy;
+    cx = kGradX[c], cy = kGradY[c] * (dy - 1), ex = kGradX[e], ey = kGradY[e] * (dy - 1);
+  };
+  // The cell and the offset inside it advance with x (exact: both from x k).
+  int32_t cell = 0;
+  corners(cell);
+  for (int32_t x = 0; x < width; ++x) {
+    const double xx = x * k;
+    if (xx >= cell + 1.0) {
+      cell = int32_t(std::floor(xx));
+      corners(cell);
+    }
+    const double fx = cell;
+    const float dx = float(xx - fx), u = Fade(dx);
+    const float na = ax * dx + ay, nb = bx * (dx - 1) + by;
+    const float nc = cx * dx + cy, ne = ex * (dx - 1) + ey;
+    const float top = na + (nb - na) * u, bottom = nc + (ne - nc) * u;
+    add(x, (top + (bottom - top) * v) * 0.7071f);
+  }
+}
+
+}  // namespace
+
 InverseRowMap MarbleMap(int32_t width, uint32_t seed, double scale, double xStrength,
                         double yStrength) {
   // Cells below 1/16 pixel would only alias; holding the scale there also
   // keeps the lattice coordinates inside 32 bits.
   const double f = scale > 0 ? std::min(scale, 1024.0) / 64 : 0;
-  auto turbulence = [f](uint32_t s, double x, double y) {
-    double sum = 0, amp = 1, k = f;
-    for (int octave = 0; octave < 4; ++octave, amp *= 0.5, k *= 2)
-      sum += std::fabs(GradientNoise(s + uint32_t(octave), x * k, y * k)) * amp;
-    return sum;
-  };
-  return SparseRows(width, [=](int32_t x, int32_t y, double& u, double& v) {
-    u = x, v = y;
+  return [=](int32_t y, float* mx, float* my) {
+    for (int32_t x = 0; x < width; ++x) mx[x] = float(x), my[x] = float(y);
     if (f <= 0) return;
-    u += xStrength * (turbulence(seed, x, y) - 0.5);
-    v += yStrength * (turbulence(seed ^ 0x5bd1e995u, x, y) - 0.5);
-  });
+    double amp = 1, k = f;
+    // The -0.5 centring of both fields, then each octave's |noise|.
+    for (int32_t x = 0; x < width; ++x)
+      mx[x] -= float(xStrength * 0.5), my[x] -= float(yStrength * 0.5);
+    for (uint32_t octave = 0; octave < 4; ++octave, amp *= 0.5, k *= 2) {
+      const float wx = float(xStrength * amp), wy = float(yStrength * amp);
+      NoiseRow(seed + octave, k, y, width, [&](int32_t x, float n) { mx[x] += wx * std::fabs(n); });
+      NoiseRow((seed ^ 0x5bd1e995u) + octave, k, y, width,
+               [&](int32_t x, float n) { my[x] += wy * std::fabs(n); });
+    }
+  };
 }
 
 InverseRowMap PerlinDisplacementMap(int32_t width, uint32_t seed, double cell, double xAmount,
                                     double yAmount) {
   const double k = cell >= 1 ? 1 / cell : 0;
-  return SparseRows(width, [=](int32_t x, int32_t y, double& u, double& v) {
-    u = x, v = y;
+  return [=](int32_t y, float* mx, float* my) {
+    for (int32_t x = 0; x < width; ++x) mx[x] = float(x), my[x] = float(y);
     if (k == 0) return;
-    u += xAmount * GradientNoise(seed, x * k, y * k);
-    v += yAmount * GradientNoise(seed ^ 0x5bd1e995u, x * k, y * k);
-  });
+    const float ax = float(xAmount), ay = float(yAmount);
+    NoiseRow(seed, k, y, width, [&](int32_t x, float n) { mx[x] += ax * n; });
+    NoiseRow(seed ^ 0x5bd1e995u, k, y, width, [&](int32_t x, float n) { my[x] += ay * n; });
+  };
 }
 
 InverseRowMap RandomMap(int32_t width, uint32_t seed, int32_t amount) {
