@@ -332,3 +332,29 @@ TEST_F(Transforms, ExtremeHostValuesStayDefined) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every pixel's source position comes from its own page position: the
+// result is the same whatever the rows' banding over the threads.
+TEST_F(Transforms, ResultsDoNotDependOnTheThreadCount) {
+  MakePage(70, 150);
+  const std::vector<uint8_t> before = Layer();
+  for (const char* name : {"Perspective", "Warp 3 Point", "Skew", "Spin", "Marble", "Ripple"}) {
+    CallArgs a = Neutral();
+    a.s = {300, 650, 450, 700, 200, 850};
+    a.f = {0, 1, 1, 0, 1, 0};
+    CRV_SetThreadCount(1);
+    SetLayer(before);
+    ASSERT_EQ(RunFilter(name, a), 1);
+    const std::vector<uint8_t> one = Layer();
+    CRV_SetThreadCount(5);
+    SetLayer(before);
+    ASSERT_EQ(RunFilter(name, a), 1);
+    EXPECT_EQ(Layer(), one) << name;
+    EXPECT_NE(one, before) << name;
+  }
+  CRV_SetThreadCount(0);
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // The displacement names and the page reduction.
 #include <cstring>
 
+#include "core/errors.h"
 #include "core/transfer.h"
 #include "platform/imaging/overlay.h"
 #include "platform/imaging/resample.h"
@@ -11,14 +12,18 @@
 namespace crv::processing::catalogue {
 
 // Layer slot 255 as the bump map; an empty slot leaves the zeroed copy flat,
-// so nothing moves.
+// so nothing moves. The copy is freed on every path, a failure included.
 void DistortByScratchLayer(const FilterCall& c) {
   TempBuffer bump(PagePixels() * 4);
   if (!bump) return;
-  core::GetRGBA32Layer(bump.get(), c.width * 4, 255);
-  Refresh();
-  if (uint8_t* src = Src32()) Premultiply(src);
-  DisplacementBumpRGBA(bump.get(), c.p1(), c.rgb);
+  try {
+    core::GetRGBA32Layer(bump.get(), c.width * 4, 255);
+    Refresh();
+    if (uint8_t* src = Src32()) Premultiply(src);
+    DisplacementBumpRGBA(bump.get(), c.p1(), c.rgb);
+  } catch (...) {
+    core::SetLastError("GetRGBA32Layer Excpt");
+  }
 }
 
 void DisplacementBump(const FilterCall& c) {

@@ -87,8 +87,10 @@ bool PolygonWarpRGBA32(const uint8_t* src, uint8_t* dst, int32_t width, int32_t 
   }
   // The inverse map: destination positions to source positions.
   const cv::Mat toSource = cv::getPerspectiveTransform(Corners(to), Corners(from));
+  double h[9];
+  for (int i = 0; i < 9; ++i) h[i] = toSource.at<double>(i / 3, i % 3);
   const cv::Mat in(height, width, CV_8UC4, const_cast<uint8_t*>(src));
-  // One band's warp is serial inside OpenCV: the engine's pool spreads the bands.
+  // One band's remap is serial inside OpenCV: the engine's pool spreads the bands.
   cv::setNumThreads(1);
   core::ParallelRows(height, kBandRows, [&](int32_t begin, int32_t end) {
     std::vector<Span> spans(size_t(end - begin));
@@ -100,11 +102,20 @@ bool PolygonWarpRGBA32(const uint8_t* src, uint8_t* dst, int32_t width, int32_t 
         right = std::max(right, spans[y - begin].right);
     }
     if (left > right) return;
-    // The band's pixel (i, j) is page pixel (left + i, begin + j).
-    const cv::Mat shift = (cv::Mat_<double>(3, 3) << 1, 0, left, 0, 1, begin, 0, 0, 1);
-    cv::Mat band(end - begin, right - left + 1, CV_8UC4);
-    cv::warpPerspective(in, band, toSource * shift, band.size(),
-                        cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REPLICATE);
+    // Source positions from each pixel's own page position, so a pixel's
+    // result does not depend on how the rows were banded.
+    const int32_t cols = right - left + 1;
+    cv::Mat mapX(end - begin, cols, CV_32FC1), mapY(end - begin, cols, CV_32FC1);
+    for (int32_t y = begin; y < end; ++y) {
+      float *mx = mapX.ptr<float>(y - begin), *my = mapY.ptr<float>(y - begin);
+      const double rx = h[1] * y + h[2], ry = h[4] * y + h[5], rw = h[7] * y + h[8];
+      for (int32_t i = 0; i < cols; ++i) {
+        const double x = left + i, w = 1 / (h[6] * x + rw);
+        mx[i] = float((h[0] * x + rx) * w), my[i] = float((h[3] * x + ry) * w);
+      }
+    }
+    cv::Mat band(end - begin, cols, CV_8UC4);
+    cv::remap(in, band, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
     for (int32_t y = begin; y < end; ++y) {
       const Span s = spans[y - begin];
       if (s.left <= s.right)
