@@ -68,7 +68,7 @@ const char* const kNames[] = {"Elliptical", "Lens",   "Marble OLD", "Marble", "P
 
 void BM_TransformVsRemap(benchmark::State& state) {
   state.SetLabel(kNames[state.range(0)]);
-  crv::Engine().core.pool.SetThreadCount(0);
+  crv::Engine().core.pool.SetThreadCount(int32_t(state.range(1)));
   const std::vector<uint8_t> src = Page();
   std::vector<uint8_t> dst(src.size());
   std::vector<uint8_t> grey(size_t(kSide) * kSide);
@@ -95,10 +95,14 @@ void BM_TransformVsRemap(benchmark::State& state) {
   state.counters["x_cv_remap"] = op / base;
   state.counters["cv_remap_ms"] = base * 1e3 / double(state.iterations());
 }
-BENCHMARK(BM_TransformVsRemap)->DenseRange(0, 12)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Second argument: the pool's thread count (0 = every core, 1 = serial).
+BENCHMARK(BM_TransformVsRemap)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 12, 1), {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PolygonWarpVsWarpPerspective(benchmark::State& state) {
-  crv::Engine().core.pool.SetThreadCount(0);
+  crv::Engine().core.pool.SetThreadCount(int32_t(state.range(0)));
   const std::vector<uint8_t> src = Page();
   std::vector<uint8_t> dst(src.size(), 0);
   const fl::Quad from{{0, 0, kSide - 1, kSide - 1}, {0, kSide - 1, 0, kSide - 1}};
@@ -125,7 +129,11 @@ void BM_PolygonWarpVsWarpPerspective(benchmark::State& state) {
   state.counters["x_cv_warp"] = op / base;
   state.counters["cv_warp_ms"] = base * 1e3 / double(state.iterations());
 }
-BENCHMARK(BM_PolygonWarpVsWarpPerspective)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PolygonWarpVsWarpPerspective)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 #endif

@@ -105,7 +105,12 @@ bool PolygonWarpRGBA32(const uint8_t* src, uint8_t* dst, int32_t width, int32_t 
     // Source positions from each pixel's own page position, so a pixel's
     // result does not depend on how the rows were banded.
     const int32_t cols = right - left + 1;
-    cv::Mat mapX(end - begin, cols, CV_32FC1), mapY(end - begin, cols, CV_32FC1);
+    // Per-thread scratch reused from band to band (no fresh mapping per band).
+    thread_local std::vector<float> scratch;
+    const size_t cells = size_t(end - begin) * size_t(cols);
+    if (scratch.size() < 2 * cells) scratch.resize(2 * cells);
+    cv::Mat mapX(end - begin, cols, CV_32FC1, scratch.data());
+    cv::Mat mapY(end - begin, cols, CV_32FC1, scratch.data() + cells);
     for (int32_t y = begin; y < end; ++y) {
       float *mx = mapX.ptr<float>(y - begin), *my = mapY.ptr<float>(y - begin);
       const double rx = h[1] * y + h[2], ry = h[4] * y + h[5], rw = h[7] * y + h[8];

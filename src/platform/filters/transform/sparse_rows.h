@@ -18,7 +18,7 @@ namespace crv::platform::filters {
 
 namespace sparse {
 
-constexpr int32_t kStep = 16;
+constexpr int32_t kStep = 32;
 constexpr double kTolerance = 1.0 / 64;
 
 // Fills x0 + 1 .. x1 - 1 between the known ends, halving while the middle
