@@ -18,7 +18,7 @@ namespace crv::platform::filters {
 
 namespace sparse {
 
-constexpr int32_t kStep = 32;
+constexpr int32_t kStep = 16;
 constexpr double kTolerance = 1.0 / 64;
 
 // Fills x0 + 1 .. x1 - 1 between the known ends, halving while the middle
@@ -50,9 +50,11 @@ void Fill(const Point& point, int32_t y, int32_t x0, double u0, double v0, int32
     line = OnLine(point, y, xq, x0, u0, v0, x1, u1, v1, uq, vq);
   }
   if (line) {
-    const double du = (u1 - u0) / (x1 - x0), dv = (v1 - v0) / (x1 - x0);
-    for (int32_t x = x0 + 1; x < x1; ++x)
-      if (x != xm) mx[x] = float(u0 + du * (x - x0)), my[x] = float(v0 + dv * (x - x0));
+    const float du = float((u1 - u0) / (x1 - x0)), dv = float((v1 - v0) / (x1 - x0));
+    const float fu = float(u0), fv = float(v0);
+    for (int32_t i = 1; i < x1 - x0; ++i)
+      mx[x0 + i] = fu + du * float(i), my[x0 + i] = fv + dv * float(i);
+    mx[xm] = float(um), my[xm] = float(vm);
     return;
   }
   Fill(point, y, x0, u0, v0, xm, um, vm, mx, my);
