@@ -324,7 +324,8 @@ TEST_F(Transforms, ExtremeHostValuesStayDefined) {
       a.option = v, a.variant = v;
       a.f = {1, 1, 1, 1, 1, 1};
       ASSERT_EQ(RunFilter(name, a), 1) << name << " " << v;
-      a.s = {v, 500, -v, 500, v, 0};
+      const int32_t flipped = v == INT32_MIN ? INT32_MAX : -v;
+      a.s = {v, 500, flipped, 500, v, 0};
       a.f = {0, 1, 0, 1, 1, 0};
       ASSERT_EQ(RunFilter(name, a), 1) << name << " " << v;
     }

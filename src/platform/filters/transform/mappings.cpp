@@ -38,8 +38,9 @@ struct RadialTable {
   std::vector<float> scale, cosTurn, sinTurn;  // kTableSteps + 2 entries
 };
 
+// dense evaluates every pixel, for profiles that swing too fast to interpolate.
 template <class Scale, class Turn>
-InverseRowMap Radial(const Centre& c, double radius, Scale scale, Turn turn) {
+InverseRowMap Radial(const Centre& c, double radius, Scale scale, Turn turn, bool dense = false) {
   if (!(radius >= 1)) return Identity(c.width);
   auto table = std::make_shared<RadialTable>();
   for (auto* v : {&table->scale, &table->cosTurn, &table->sinTurn}) v->resize(kTableSteps + 2);
@@ -50,7 +51,7 @@ InverseRowMap Radial(const Centre& c, double radius, Scale scale, Turn turn) {
   }
   const Point o = CentreOf(c);
   const double r2 = radius * radius;
-  return SparseRows(c.width, [=](int32_t x, int32_t y, double& u, double& v) {
+  auto point = [=](int32_t x, int32_t y, double& u, double& v) {
     const RadialTable& tb = *table;
     const double dx = x - o.x, dy = y - o.y, d2 = dx * dx + dy * dy;
     u = x, v = y;
@@ -64,7 +65,8 @@ InverseRowMap Radial(const Centre& c, double radius, Scale scale, Turn turn) {
     const double k = s / t;
     u = o.x + k * (dx * ca - dy * sa);
     v = o.y + k * (dx * sa + dy * ca);
-  });
+  };
+  return dense ? DenseRows(c.width, point) : SparseRows(c.width, point);
 }
 
 double NoTurn(double) { return 0; }
@@ -119,7 +121,7 @@ InverseRowMap RippleMap(const Centre& c, double radius, double wavelength, doubl
     (*push)[i] =
         float(amplitude * std::sin(k * d) * (wholePage ? 1 : std::max(0.0, 1 - d / radius)));
   }
-  return SparseRows(width, [=](int32_t x, int32_t y, double& u, double& v) {
+  return DenseRows(width, [=](int32_t x, int32_t y, double& u, double& v) {
     const double dx = x - o.x, dy = y - o.y, d = std::sqrt(dx * dx + dy * dy);
     u = x, v = y;
     const double f = d * kRippleSteps;
@@ -145,7 +147,8 @@ InverseRowMap SpinWaveMap(const Centre& c, double radius, double degrees, double
   const double a = degrees * kPi / 180;
   return Radial(
       c, radius, [](double t) { return t; },
-      [a, waves](double t) { return a * (1 - t) * std::cos(2 * kPi * waves * t); });
+      [a, waves](double t) { return a * (1 - t) * std::cos(2 * kPi * waves * t); },
+      std::fabs(waves) >= 2);  // two or more swings rarely fit a line over 16 pixels
 }
 
 InverseRowMap WowMap(const Centre& c, double radius, int32_t option) {

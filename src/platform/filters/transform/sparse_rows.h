@@ -21,8 +21,6 @@ namespace sparse {
 constexpr int32_t kStep = 16;
 constexpr double kTolerance = 1.0 / 64;
 
-// Fills x0 + 1 .. x1 - 1 between the known ends, halving while the middle
-// strays from the line.
 // True when point(x) lies within the tolerance of the line (x0, u0, v0) to
 // (x1, u1, v1); its value is left in u, v.
 template <class Point>
@@ -77,6 +75,18 @@ imaging::InverseRowMap SparseRows(int32_t width, Point point) {
       mx[x1] = float(u1), my[x1] = float(v1);
       sparse::Fill(point, y, x0, u0, v0, x1, u1, v1, mx, my);
       x0 = x1, u0 = u1, v0 = v1;
+    }
+  };
+}
+
+// Every pixel evaluated: for maps that swing too fast to interpolate.
+template <class Point>
+imaging::InverseRowMap DenseRows(int32_t width, Point point) {
+  return [width, point](int32_t y, float* mx, float* my) {
+    for (int32_t x = 0; x < width; ++x) {
+      double u, v;
+      point(x, y, u, v);
+      mx[x] = float(u), my[x] = float(v);
     }
   };
 }
