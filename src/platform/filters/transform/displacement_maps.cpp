@@ -55,35 +55,45 @@ namespace {
 constexpr float kGradX[8] = {1, 1, -1, -1, 1, -1, 0, 0};
 constexpr float kGradY[8] = {1, -1, 1, -1, 0, 0, 1, -1};
 
-// GradientNoise(seed, x k, y k) for x = 0 .. width - 1, handed to add(x, n):
-// the four corner gradients are looked up once per cell the row crosses.
+// Two gradient-noise fields along row y (in cell units: x k, y k) handed to
+// add(x, a, b). Both share the lattice hash, field a taking its gradients
+// from bits 0-2 and field b from bits 3-5, and the corners are looked up once
+// per cell the row crosses.
 template <class Add>
-void NoiseRow(uint32_t seed, double k, int32_t y, int32_t width, Add add) {
+void NoiseRows(uint32_t seed, double k, int32_t y, int32_t width, Add add) {
   const double yy = y * k, fy = std::floor(yy);
   const int32_t iy = int32_t(fy);
   const float dy = float(yy - fy), v = Fade(dy);
-  float ax = 0, ay = 0, bx = 0, by = 0, cx = 0, cy = 0, ex = 0, ey = 0;
-  auto corners = [&](int32_t ix) {
-    const uint32_t a = Hash(seed, ix, iy) & 7u, b = Hash(seed, ix + 1, iy) & 7u;
-    const uint32_t c = Hash(seed, ix, iy + 1) & 7u, e = Hash(seed, ix + 1, iy + 1) & 7u;
-    ax = kGradX[a], ay = kGradY[a] * dy, bx = kGradX[b], by = kGradY[b] * dy;
-    cx = kGradX[c], cy = kGradY[c] * (dy - 1), ex = kGradX[e], ey = kGradY[e] * (dy - 1);
+  // Per field: the x gradient of each corner and its y term (gy * dy).
+  struct Corners {
+    float ax, ay, bx, by, cx, cy, ex, ey;
+    void Set(uint32_t a, uint32_t b, uint32_t c, uint32_t e, float dy) {
+      ax = kGradX[a], ay = kGradY[a] * dy, bx = kGradX[b], by = kGradY[b] * dy;
+      cx = kGradX[c], cy = kGradY[c] * (dy - 1), ex = kGradX[e], ey = kGradY[e] * (dy - 1);
+    }
+    float At(float dx, float u, float v) const {
+      const float na = ax * dx + ay, nb = bx * (dx - 1) + by;
+      const float nc = cx * dx + cy, ne = ex * (dx - 1) + ey;
+      const float top = na + (nb - na) * u, bottom = nc + (ne - nc) * u;
+      return (top + (bottom - top) * v) * 0.7071f;
+    }
+  } first{}, second{};
+  auto lookUp = [&](int32_t ix) {
+    const uint32_t a = Hash(seed, ix, iy), b = Hash(seed, ix + 1, iy);
+    const uint32_t c = Hash(seed, ix, iy + 1), e = Hash(seed, ix + 1, iy + 1);
+    first.Set(a & 7u, b & 7u, c & 7u, e & 7u, dy);
+    second.Set(a >> 3 & 7u, b >> 3 & 7u, c >> 3 & 7u, e >> 3 & 7u, dy);
   };
-  // The cell and the offset inside it advance with x (exact: both from x k).
   int32_t cell = 0;
-  corners(cell);
+  lookUp(cell);
   for (int32_t x = 0; x < width; ++x) {
     const double xx = x * k;
     if (xx >= cell + 1.0) {
       cell = int32_t(std::floor(xx));
-      corners(cell);
+      lookUp(cell);
     }
-    const double fx = cell;
-    const float dx = float(xx - fx), u = Fade(dx);
-    const float na = ax * dx + ay, nb = bx * (dx - 1) + by;
-    const float nc = cx * dx + cy, ne = ex * (dx - 1) + ey;
-    const float top = na + (nb - na) * u, bottom = nc + (ne - nc) * u;
-    add(x, (top + (bottom - top) * v) * 0.7071f);
+    const float dx = float(xx - cell), u = Fade(dx);
+    add(x, first.At(dx, u, v), second.At(dx, u, v));
   }
 }
 
@@ -103,9 +113,9 @@ InverseRowMap MarbleMap(int32_t width, uint32_t seed, double scale, double xStre
       mx[x] -= float(xStrength * 0.5), my[x] -= float(yStrength * 0.5);
     for (uint32_t octave = 0; octave < 4; ++octave, amp *= 0.5, k *= 2) {
       const float wx = float(xStrength * amp), wy = float(yStrength * amp);
-      NoiseRow(seed + octave, k, y, width, [&](int32_t x, float n) { mx[x] += wx * std::fabs(n); });
-      NoiseRow((seed ^ 0x5bd1e995u) + octave, k, y, width,
-               [&](int32_t x, float n) { my[x] += wy * std::fabs(n); });
+      NoiseRows(seed + octave, k, y, width, [&](int32_t x, float a, float b) {
+        mx[x] += wx * std::fabs(a), my[x] += wy * std::fabs(b);
+      });
     }
   };
 }
@@ -117,8 +127,8 @@ InverseRowMap PerlinDisplacementMap(int32_t width, uint32_t seed, double cell, d
     for (int32_t x = 0; x < width; ++x) mx[x] = float(x), my[x] = float(y);
     if (k == 0) return;
     const float ax = float(xAmount), ay = float(yAmount);
-    NoiseRow(seed, k, y, width, [&](int32_t x, float n) { mx[x] += ax * n; });
-    NoiseRow(seed ^ 0x5bd1e995u, k, y, width, [&](int32_t x, float n) { my[x] += ay * n; });
+    NoiseRows(seed, k, y, width,
+              [&](int32_t x, float a, float b) { mx[x] += ax * a, my[x] += ay * b; });
   };
 }
 

@@ -24,6 +24,8 @@ InverseRowMap MarbleMap(int32_t width, uint32_t seed, double scale, double xStre
 
 // Perlin displacement: u = x + xAmount * noise_a(p / cell),
 // v = y + yAmount * noise_b(p / cell), cell in pixels (below 1: identity).
+// Field a is GradientNoise of the seed; field b shares its lattice with
+// gradients from other bits of the same hash.
 InverseRowMap PerlinDisplacementMap(int32_t width, uint32_t seed, double cell, double xAmount,
                                     double yAmount);
 

@@ -204,6 +204,17 @@ TEST(DisplacementMaps, SeededMapsRepeatAndStayInTheirBounds) {
   EXPECT_TRUE(differs);
 }
 
+// The row-wise evaluation gives the point noise it stands for.
+TEST(DisplacementMaps, PerlinDisplacementFollowsTheNoise) {
+  std::vector<float> mx(kW), my(kW);
+  for (const int32_t y : {0, 7, 23, 40}) {
+    fl::PerlinDisplacementMap(kW, 12, 6.5, 9, 4)(y, mx.data(), my.data());
+    for (int32_t x = 0; x < kW; ++x)
+      ASSERT_NEAR(mx[x], x + 9 * fl::GradientNoise(12, x / 6.5, y / 6.5), 1e-3) << x << "," << y;
+  }
+  EXPECT_EQ(fl::GradientNoise(12, 3, 5), 0.f);  // zero on the lattice
+}
+
 TEST(DisplacementMaps, BumpSlopesPushThePixels) {
   // Grey rises by 10 per column: a central difference of 20, times 51 / 510.
   std::vector<uint8_t> grey(size_t(kW) * kH);
