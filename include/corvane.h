@@ -358,10 +358,12 @@ CRV_API int32_t     CRV_IPLImageProcess(int32_t reserved, const char* filterName
 CRV_API void        CRV_ProcessBuffer_HSLAdjust(uint8_t* buffer, int32_t width, int32_t height, int32_t hueShift, int32_t satShift, int32_t lightShift); /* HSL shift of an RGBA32 buffer (degrees, percent, percent) */
 CRV_API void        CRV_ProcessBuffer_HSVAdjust(uint8_t* buffer, int32_t width, int32_t height, int32_t hueShift, int32_t satShift, int32_t valueShift); /* the same in the HSV model */
 CRV_API int32_t     CRV_IPLPhotoPop(int32_t amount, double saturation, int32_t flag);   /* sharpen, hyper contrast and saturation on the current layer; 1 when written */
-CRV_API void        CRV_IPLDisplacementBumpRGBA(const uint8_t* bump, double strength, int32_t rgb); /* the current layer displaced by a page-sized image's grey slope (strength * 5), IPLSrcBuffer32 premultiplied by the caller */
-CRV_API void        CRV_IPLDisplacementBumpISLFile(const char* path, double strength, int32_t tileRandom, int32_t rgb); /* the same with an effect script's tiled render as the bump; nothing when the script does not render */
 CRV_API void        CRV_PhotoshopPluginScan(int32_t folder);                              /* lists host plug-ins (none on this system) */
 CRV_API const char* CRV_PhotoshopPluginNextName(void);                                    /* next listed plug-in, "" when none is left */
+
+/* ---- Filter catalogue: the bump displacement steps --------------------- */
+CRV_API void        CRV_IPLDisplacementBumpRGBA(const uint8_t* bump, double strength, int32_t rgb); /* the current layer displaced by a page-sized image's grey slope (strength * 5), IPLSrcBuffer32 premultiplied by the caller */
+CRV_API void        CRV_IPLDisplacementBumpISLFile(const char* path, double strength, int32_t tileRandom, int32_t rgb); /* the same with an effect script's tiled render as the bump; nothing when the script does not render */
 
 /* ---- Image files and the import buffer ---------------------------------- */
 CRV_API uint8_t     CRV_ReadFromFile(const char* fileName);                               /* 1 = read into NewRGBA (metafiles at the page size) */
