@@ -50,13 +50,13 @@ InverseRowMap Radial(const Centre& c, double radius, Scale scale, Turn turn, boo
     table->sinTurn[i] = float(std::sin(a));
   }
   const Point o = CentreOf(c);
-  const double r2 = radius * radius;
+  const double r2 = radius * radius, inverseRadius = 1 / radius;
   auto point = [=](int32_t x, int32_t y, double& u, double& v) {
     const RadialTable& tb = *table;
     const double dx = x - o.x, dy = y - o.y, d2 = dx * dx + dy * dy;
     u = x, v = y;
     if (d2 >= r2 || d2 == 0) return;
-    const double t = std::sqrt(d2) / radius, f = std::sqrt(t) * kTableSteps;
+    const double t = std::sqrt(d2) * inverseRadius, f = std::sqrt(t) * kTableSteps;
     const int32_t i = int32_t(f);
     const double w = f - i;
     const double s = tb.scale[i] + (tb.scale[i + 1] - tb.scale[i]) * w;

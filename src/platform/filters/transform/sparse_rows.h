@@ -27,7 +27,7 @@ template <class Point>
 bool OnLine(const Point& point, int32_t y, int32_t x, int32_t x0, double u0, double v0, int32_t x1,
             double u1, double v1, double& u, double& v) {
   point(x, y, u, v);
-  const double f = double(x - x0) / (x1 - x0);
+  const double f = double(x - x0) * (1.0 / double(x1 - x0));
   return std::fabs(u0 + (u1 - u0) * f - u) <= kTolerance &&
          std::fabs(v0 + (v1 - v0) * f - v) <= kTolerance;
 }
