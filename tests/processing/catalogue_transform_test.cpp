@@ -3,6 +3,8 @@
 // and the displacement steps' guards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -356,6 +358,38 @@ TEST_F(Transforms, ResultsDoNotDependOnTheThreadCount) {
     EXPECT_NE(one, before) << name;
   }
   CRV_SetThreadCount(0);
+}
+
+}  // namespace
+
+namespace {
+
+// On a wide page the radial names take their radius from the longer side:
+// at s1 = 500 it is 20 on a 41 x 11 page, so pixels 13..17 columns from the
+// centre move and pixels beyond 20 stay.
+TEST_F(Transforms, RadiiFollowTheLongerSide) {
+  MakePage(41, 11);
+  const std::vector<uint8_t> before = Layer();
+  for (const char* name : {"Lens", "Pinch", "Ripple", "Spin", "Spin Wave", "Wow"}) {
+    SetLayer(before);
+    const std::vector<uint8_t> unmoved = RoundTrip();
+    CallArgs a = Neutral();
+    a.s[1] = 900;  // amount, angle or wavelength
+    // Ripple's amplitude and Spin Wave's waves (Pinch and Spin read a centre there).
+    if (std::string(name) == "Ripple" || std::string(name) == "Spin Wave") a.s[2] = 800;
+    ASSERT_EQ(RunFilter(name, a), 1);
+    const std::vector<uint8_t> out = Layer();
+    int movedInside = 0;
+    for (int32_t y = 0; y < H; ++y)
+      for (int32_t x = 0; x < W; ++x) {
+        const double d = std::hypot(x - 20, y - 5);
+        const size_t i = (size_t(y) * W + x) * 4;
+        const bool same = std::equal(&out[i], &out[i] + 4, &unmoved[i]);
+        if (d > 20.5) EXPECT_TRUE(same) << name << " " << x << "," << y;
+        if (std::abs(x - 20) >= 13 && std::abs(x - 20) <= 17 && y == 5) movedInside += !same;
+      }
+    EXPECT_GT(movedInside, 0) << name;
+  }
 }
 
 }  // namespace
