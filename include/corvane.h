@@ -365,6 +365,10 @@ CRV_API void        CRV_BlurMoreBufferRGB24(uint8_t* buffer, int32_t width, int3
 /* ---- Lua filter scripts -------------------------------------------------- */
 CRV_API void        CRV_LuaFilterRun(const char* scriptPath, int32_t variant, int32_t slider1, int32_t slider2, int32_t slider3, int32_t slider4, int32_t slider5, int32_t slider6, int32_t style1, int32_t style2, int32_t flag1, int32_t flag2, int32_t flag3, int32_t flag4, int32_t flag5, int32_t flag6); /* runs a script over the processing buffers; the result goes into the current layer */
 
+/* ---- Filter catalogue: the bump displacement steps --------------------- */
+CRV_API void        CRV_IPLDisplacementBumpRGBA(const uint8_t* bump, double strength, int32_t rgb); /* the current layer displaced by a page-sized image's grey slope (strength * 5), IPLSrcBuffer32 premultiplied by the caller */
+CRV_API void        CRV_IPLDisplacementBumpISLFile(const char* path, double strength, int32_t tileRandom, int32_t rgb); /* the same with an effect script's tiled render as the bump; nothing when the script does not render */
+
 /* ---- Image files and the import buffer ---------------------------------- */
 CRV_API uint8_t     CRV_ReadFromFile(const char* fileName);                               /* 1 = read into NewRGBA (metafiles at the page size) */
 CRV_API uint8_t     CRV_ReadFromFileRAW(const char* fileName);                            /* any format ImageMagick reads, into NewRGBA */

@@ -312,6 +312,8 @@ DECLARATIONS = (
     ('CRV_PhotoshopPluginNextName', c_char_p, (), 'next listed plug-in, "" when none is left'),
     ('CRV_BlurMoreBufferRGB24', None, (('buffer', c_void_p), ('width', c_int32), ('height', c_int32), ('size', c_int32), ('amount', c_int32),), 'in place: box mean of size / 5 mixed in by amount percent'),
     ('CRV_LuaFilterRun', None, (('scriptPath', c_char_p), ('variant', c_int32), ('slider1', c_int32), ('slider2', c_int32), ('slider3', c_int32), ('slider4', c_int32), ('slider5', c_int32), ('slider6', c_int32), ('style1', c_int32), ('style2', c_int32), ('flag1', c_int32), ('flag2', c_int32), ('flag3', c_int32), ('flag4', c_int32), ('flag5', c_int32), ('flag6', c_int32),), 'runs a script over the processing buffers; the result goes into the current layer'),
+    ('CRV_IPLDisplacementBumpRGBA', None, (('bump', c_void_p), ('strength', c_double), ('rgb', c_int32),), "the current layer displaced by a page-sized image's grey slope (strength * 5), IPLSrcBuffer32 premultiplied by the caller"),
+    ('CRV_IPLDisplacementBumpISLFile', None, (('path', c_char_p), ('strength', c_double), ('tileRandom', c_int32), ('rgb', c_int32),), "the same with an effect script's tiled render as the bump; nothing when the script does not render"),
     ('CRV_ReadFromFile', c_uint8, (('fileName', c_char_p),), '1 = read into NewRGBA (metafiles at the page size)'),
     ('CRV_ReadFromFileRAW', c_uint8, (('fileName', c_char_p),), 'any format ImageMagick reads, into NewRGBA'),
     ('CRV_ImportFromFile', c_uint8, (('fileName', c_char_p),), 'the same as CRV_ReadFromFileRAW'),

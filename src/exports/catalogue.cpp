@@ -4,6 +4,7 @@
 #include "core/engine_state.h"
 #include "corvane.h"
 #include "exports/guard.h"
+#include "processing/catalogue/displacement.h"
 #include "processing/catalogue/hsl_adjust.h"
 #include "processing/catalogue/photo_pop.h"
 #include "processing/catalogue/plugins.h"
@@ -45,6 +46,16 @@ void CRV_ProcessBuffer_HSVAdjust(uint8_t* buffer, int32_t width, int32_t height,
 int32_t CRV_IPLPhotoPop(int32_t amount, double saturation, int32_t flag) {
   return Guard("IPLPhotoPop Excpt", int32_t(0),
                [&] { return cat::RunPhotoPop(amount, saturation, flag); });
+}
+
+void CRV_IPLDisplacementBumpRGBA(const uint8_t* bump, double strength, int32_t rgb) {
+  Guard("IPLDisplacementBumpRGBA Excpt", [&] { cat::DisplacementBumpRGBA(bump, strength, rgb); });
+}
+
+void CRV_IPLDisplacementBumpISLFile(const char* path, double strength, int32_t tileRandom,
+                                    int32_t rgb) {
+  Guard("IPLDisplacementBumpISLFile Excpt",
+        [&] { cat::DisplacementBumpISLFile(path, strength, tileRandom, rgb); });
 }
 
 void CRV_PhotoshopPluginScan(int32_t folder) {

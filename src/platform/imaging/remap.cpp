@@ -39,8 +39,14 @@ bool RemapRGBA32(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height
   const cv::Mat in(height, width, CV_8UC4, const_cast<uint8_t*>(src));
   const cv::Scalar border(fill[0], fill[1], fill[2], fill[3]);
   core::ParallelRows(height, kBandRows, [&](int32_t begin, int32_t end) {
-    // Rows begin..end-1 of dst only.
-    cv::Mat mapX(end - begin, width, CV_32FC1), mapY(end - begin, width, CV_32FC1);
+    // Rows begin..end-1 of dst only. The maps live in per-thread scratch
+    // reused from band to band: a fresh band-sized allocation would be
+    // mapped and faulted in anew every time.
+    thread_local std::vector<float> scratch;
+    const size_t cells = size_t(end - begin) * size_t(width);
+    if (scratch.size() < 2 * cells) scratch.resize(2 * cells);
+    cv::Mat mapX(end - begin, width, CV_32FC1, scratch.data());
+    cv::Mat mapY(end - begin, width, CV_32FC1, scratch.data() + cells);
     for (int32_t y = begin; y < end; ++y)
       map(y, mapX.ptr<float>(y - begin), mapY.ptr<float>(y - begin));
     cv::Mat out(end - begin, width, CV_8UC4, dst + int64_t(begin) * width * 4);

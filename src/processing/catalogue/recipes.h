@@ -150,5 +150,34 @@ void AdobePlugins(const FilterCall& call);
 
 // recipes_lua.cpp: a filter script at the call's path.
 void LuaFilter(const FilterCall& call);
+// Coordinate transforms, four-corner warps and displacement.
+// recipes_transform.cpp: the transform form's names, "Offset" and "Frosted Glass".
+void Elliptical(const FilterCall& call);
+void Lens(const FilterCall& call);
+void MarbleOld(const FilterCall& call);
+void Marble(const FilterCall& call);
+void Offset(const FilterCall& call);
+void Pinch(const FilterCall& call);
+void Ripple(const FilterCall& call);
+void Spin(const FilterCall& call);
+void SpinWave(const FilterCall& call);
+void Wave(const FilterCall& call);
+void Wow(const FilterCall& call);
+void ZigZag(const FilterCall& call);
+void FrostedGlass(const FilterCall& call);
+// recipes_warp.cpp: the four-corner warps.
+void Perspective(const FilterCall& call);
+void Warp(const FilterCall& call);
+void WarpEdge(const FilterCall& call);
+void Warp3Point(const FilterCall& call);
+void Stretch(const FilterCall& call);
+void StretchEdge(const FilterCall& call);
+void VerticalPivot(const FilterCall& call);
+void HorizontalPivot(const FilterCall& call);
+void Skew(const FilterCall& call);
+// recipes_displacement.cpp: bump displacement and the page reduction.
+void DistortByScratchLayer(const FilterCall& call);
+void DisplacementBump(const FilterCall& call);  // the five "Displacement Bump ..." names
+void Reduce(const FilterCall& call);
 
 }  // namespace crv::processing::catalogue

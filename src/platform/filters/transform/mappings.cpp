@@ -1,0 +1,193 @@
+#include "platform/filters/transform/mappings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "platform/filters/transform/sparse_rows.h"
+
+namespace crv::platform::filters {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+struct Point {
+  double x, y;
+};
+
+Point CentreOf(const Centre& c) {
+  return {(c.width - 1) * 0.5 + c.offsetX, (c.height - 1) * 0.5 + c.offsetY};
+}
+
+InverseRowMap Identity(int32_t width) {
+  return [width](int32_t y, float* mx, float* my) {
+    for (int32_t x = 0; x < width; ++x) mx[x] = float(x), my[x] = float(y);
+  };
+}
+
+// A radial map inside R: the source distance is R * scale(t) and the
+// direction turns back by turn(t) radians; outside R the identity. The
+// profiles are tabulated over u = sqrt(t), where even t^0.5 is smooth, and
+// read back linearly, so a pixel costs two square roots and no trigonometry.
+constexpr int32_t kTableSteps = 4096;
+constexpr int32_t kRippleSteps = 16;
+
+struct RadialTable {
+  std::vector<float> scale, cosTurn, sinTurn;  // kTableSteps + 2 entries
+};
+
+// dense evaluates every pixel, for profiles that swing too fast to interpolate.
+template <class Scale, class Turn>
+InverseRowMap Radial(const Centre& c, double radius, Scale scale, Turn turn, bool dense = false) {
+  if (!(radius >= 1)) return Identity(c.width);
+  auto table = std::make_shared<RadialTable>();
+  for (auto* v : {&table->scale, &table->cosTurn, &table->sinTurn}) v->resize(kTableSteps + 2);
+  for (int32_t i = 0; i <= kTableSteps + 1; ++i) {
+    const double u = std::min(1.0, double(i) / kTableSteps), t = u * u, a = -turn(t);
+    table->scale[i] = float(scale(t)), table->cosTurn[i] = float(std::cos(a));
+    table->sinTurn[i] = float(std::sin(a));
+  }
+  const Point o = CentreOf(c);
+  const double r2 = radius * radius, inverseRadius = 1 / radius;
+  auto point = [=](int32_t x, int32_t y, double& u, double& v) {
+    const RadialTable& tb = *table;
+    const double dx = x - o.x, dy = y - o.y, d2 = dx * dx + dy * dy;
+    u = x, v = y;
+    if (d2 >= r2 || d2 == 0) return;
+    const double t = std::sqrt(d2) * inverseRadius, f = std::sqrt(t) * kTableSteps;
+    const int32_t i = int32_t(f);
+    const double w = f - i;
+    const double s = tb.scale[i] + (tb.scale[i + 1] - tb.scale[i]) * w;
+    const double ca = tb.cosTurn[i] + (tb.cosTurn[i + 1] - tb.cosTurn[i]) * w;
+    const double sa = tb.sinTurn[i] + (tb.sinTurn[i + 1] - tb.sinTurn[i]) * w;
+    const double k = s / t;
+    u = o.x + k * (dx * ca - dy * sa);
+    v = o.y + k * (dx * sa + dy * ca);
+  };
+  return dense ? DenseRows(c.width, point) : SparseRows(c.width, point);
+}
+
+double NoTurn(double) { return 0; }
+double Lens(double t) { return t * (1 + t) * 0.5; }
+
+}  // namespace
+
+double TriangleWave(double x, double period) {
+  double f = x / period - std::floor(x / period);  // 0..1
+  return f < 0.25 ? 4 * f : f < 0.75 ? 2 - 4 * f : 4 * f - 4;
+}
+
+InverseRowMap EllipticalMap(const Centre& c, double rx, double ry, int32_t option) {
+  if (!(rx >= 1) || !(ry >= 1)) return Identity(c.width);
+  const Point o = CentreOf(c);
+  return SparseRows(c.width, [=](int32_t x, int32_t y, double& u, double& v) {
+    const double qx = (x - o.x) / rx, qy = (y - o.y) / ry, t = std::sqrt(qx * qx + qy * qy);
+    u = x, v = y;
+    if (t >= 1 || t == 0) return;
+    const double s = option == 0 ? std::asin(t) * 2 / kPi : std::sin(t * kPi * 0.5);
+    u = o.x + qx * s / t * rx;
+    v = o.y + qy * s / t * ry;
+  });
+}
+
+InverseRowMap LensMap(const Centre& c, double radius) { return Radial(c, radius, Lens, NoTurn); }
+
+InverseRowMap PinchMap(const Centre& c, double radius, double amount) {
+  const double e = std::exp2(-(amount - 50) / 50);
+  return Radial(
+      c, radius, [e](double t) { return std::pow(t, e); }, NoTurn);
+}
+
+InverseRowMap RippleMap(const Centre& c, double radius, double wavelength, double amplitude,
+                        int32_t option) {
+  if (!(wavelength >= 1)) return Identity(c.width);
+  const bool wholePage = option != 0;
+  const Point o = CentreOf(c);
+  const int32_t width = c.width;
+  if (!wholePage && !(radius >= 1)) return Identity(width);
+  // The push A sin(2 pi d / L) f, tabulated every 1/16 pixel of distance up
+  // to the farthest page corner.
+  const double k = 2 * kPi / wavelength;
+  const double far =
+      std::hypot(std::max(o.x, c.width - 1 - o.x), std::max(o.y, c.height - 1 - o.y));
+  // Held to a million entries (a centre slider far outside its range puts
+  // the centre far away); beyond the table the push is computed directly.
+  const double reach = std::min(wholePage ? far : std::min(far, radius), double(1 << 16));
+  auto push = std::make_shared<std::vector<float>>(size_t(reach * kRippleSteps) + 2);
+  for (size_t i = 0; i < push->size(); ++i) {
+    const double d = double(i) / kRippleSteps;
+    (*push)[i] =
+        float(amplitude * std::sin(k * d) * (wholePage ? 1 : std::max(0.0, 1 - d / radius)));
+  }
+  return DenseRows(width, [=](int32_t x, int32_t y, double& u, double& v) {
+    const double dx = x - o.x, dy = y - o.y, d = std::sqrt(dx * dx + dy * dy);
+    u = x, v = y;
+    const double f = d * kRippleSteps;
+    if (d == 0 || (!wholePage && d >= radius)) return;
+    if (f >= double(push->size() - 1)) {
+      const double s = 1 + amplitude * std::sin(k * d) * (wholePage ? 1 : 1 - d / radius) / d;
+      u = o.x + dx * s, v = o.y + dy * s;
+      return;
+    }
+    const size_t i = size_t(f);
+    const double s = 1 + ((*push)[i] + ((*push)[i + 1] - (*push)[i]) * (f - double(i))) / d;
+    u = o.x + dx * s, v = o.y + dy * s;
+  });
+}
+
+InverseRowMap SpinMap(const Centre& c, double radius, double degrees) {
+  const double a = degrees * kPi / 180;
+  return Radial(
+      c, radius, [](double t) { return t; }, [a](double t) { return a * (1 - t) * (1 - t); });
+}
+
+InverseRowMap SpinWaveMap(const Centre& c, double radius, double degrees, double waves) {
+  const double a = degrees * kPi / 180;
+  return Radial(
+      c, radius, [](double t) { return t; },
+      [a, waves](double t) { return a * (1 - t) * std::cos(2 * kPi * waves * t); },
+      std::fabs(waves) >= 2);  // two or more swings rarely fit a line over 16 pixels
+}
+
+InverseRowMap WowMap(const Centre& c, double radius, int32_t option) {
+  const double a = (option == 0 ? 0.5 : -0.5) * kPi;
+  return Radial(c, radius, Lens, [a](double t) { return a * (1 - t) * (1 - t); });
+}
+
+namespace {
+
+// Row offsets from a table of the columns and column offsets from a table of
+// the rows, so the wave is evaluated once per column and row.
+template <class Wave>
+InverseRowMap Waves(int32_t width, int32_t height, int32_t option, Wave wave) {
+  const bool rows = option != 1, columns = option != 0;
+  auto byColumn = std::make_shared<std::vector<float>>(size_t(width), 0.f);
+  auto byRow = std::make_shared<std::vector<float>>(size_t(std::max(height, 0)), 0.f);
+  for (int32_t x = 0; rows && x < width; ++x) (*byColumn)[x] = float(wave(x));
+  for (int32_t y = 0; columns && y < height; ++y) (*byRow)[y] = float(wave(y));
+  return [=](int32_t y, float* mx, float* my) {
+    const float dx = y < int32_t(byRow->size()) ? (*byRow)[y] : 0.f;
+    const float* dy = byColumn->data();
+    for (int32_t x = 0; x < width; ++x) mx[x] = float(x) + dx, my[x] = float(y) + dy[x];
+  };
+}
+
+}  // namespace
+
+InverseRowMap WaveMap(int32_t width, int32_t height, double amplitude, double wavelength,
+                      int32_t option) {
+  if (!(wavelength >= 1)) return Identity(width);
+  const double k = 2 * kPi / wavelength;
+  return Waves(width, height, option, [=](double v) { return amplitude * std::sin(k * v); });
+}
+
+InverseRowMap ZigZagMap(int32_t width, int32_t height, double amplitude, int32_t period,
+                        int32_t option) {
+  if (period < 1) return Identity(width);
+  return Waves(width, height, option,
+               [=](double v) { return amplitude * TriangleWave(v, period); });
+}
+
+}  // namespace crv::platform::filters
