@@ -5,12 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/effects/effects.h"
 #include "platform/imaging/remap.h"
 
 namespace crv::platform::effects {
 
+// A copy of the image, made on the pool (throws std::bad_alloc).
+std::unique_ptr<uint8_t[]> CopyOfImage(const uint8_t* bgra, int32_t width, int32_t height);
 // The image in place from a copy of itself through the remap frame.
 void RemapInPlace(uint8_t* bgra, int32_t width, int32_t height, const imaging::InverseRowMap& map,
                   imaging::RemapEdge edge);

@@ -1,22 +1,34 @@
 // Effects 6 (twirl) and 49 (kaleidoscope): polar inverse maps sampled
 // bilinearly through the remap frame, edges clamped. Also the in-place remap
 // every smooth distortion shares.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <numbers>
+#include <vector>
 
+#include "core/row_pool.h"
 #include "platform/effects/distort_kernels.h"
 
 namespace crv::platform::effects {
 
 using imaging::RemapEdge;
 
+std::unique_ptr<uint8_t[]> CopyOfImage(const uint8_t* bgra, int32_t width, int32_t height) {
+  const size_t rowBytes = size_t(width) * 4;
+  // Left uninitialised by the allocation; the copy fills every byte, band by
+  // band on the pool (so the new pages are touched in parallel too).
+  std::unique_ptr<uint8_t[]> copy(new uint8_t[rowBytes * height]);
+  core::ParallelRows(height, 64, [&](int32_t y0, int32_t y1) {
+    std::memcpy(copy.get() + rowBytes * y0, bgra + rowBytes * y0, rowBytes * (y1 - y0));
+  });
+  return copy;
+}
+
 void RemapInPlace(uint8_t* bgra, int32_t width, int32_t height, const imaging::InverseRowMap& map,
                   RemapEdge edge) {
-  const size_t bytes = size_t(width) * height * 4;
-  // Left uninitialised by the allocation; the copy fills every byte.
-  const std::unique_ptr<uint8_t[]> copy(new uint8_t[bytes]);
-  std::copy_n(bgra, bytes, copy.get());
+  const std::unique_ptr<uint8_t[]> copy = CopyOfImage(bgra, width, height);
   const uint8_t clear[4] = {0, 0, 0, 0};
   imaging::RemapRGBA32(copy.get(), bgra, width, height, map, edge, clear);
 }
@@ -36,11 +48,12 @@ void RunTwirl(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t heigh
         const double nv = (y + 0.5 - cy) / ry;
         for (int32_t x = 0; x < width; ++x) {
           const double nu = (x + 0.5 - cx) / rx;
-          const double r = std::sqrt(nu * nu + nv * nv);
+          const double r2 = nu * nu + nv * nv;
           double su = nu, sv = nv;
-          if (r < 1.0) {
-            const double fall = squared ? (1 - r) * (1 - r) : 1 - r;
-            const double c = std::cos(angle * fall), s = std::sin(angle * fall);
+          if (r2 < 1.0) {
+            const double r = std::sqrt(r2);
+            const float turn = float(angle * (squared ? (1 - r) * (1 - r) : 1 - r));
+            const double c = std::cos(turn), s = std::sin(turn);
             su = nu * c - nv * s, sv = nu * s + nv * c;
           }
           mx[x] = float(cx + su * rx - 0.5), my[x] = float(cy + sv * ry - 0.5);
@@ -57,6 +70,15 @@ void RunKaleidoscope(const EffectValues& v, uint8_t* bgra, int32_t width, int32_
   const bool repeat = v[6] != 0;
   if (n <= 0 || (repeat && n == 1)) return;
   const double wedge = (repeat ? 2.0 : 1.0) * std::numbers::pi / n;
+  // Turns by whole wedges: sector m of a point at angle a (from -pi) maps back
+  // by a rotation of -m wedges (repeat), or of -2m wedges or a reflection
+  // about the line at (m + 1) wedges (mirror), so only the sector needs an
+  // angle. cos and sin of k wedges for k = 0..2n + 2.
+  std::vector<double> cs(size_t(2 * n + 3)), sn(size_t(2 * n + 3));
+  for (int32_t k = 0; k < 2 * n + 3; ++k)
+    cs[size_t(k)] = std::cos(k * wedge), sn[size_t(k)] = std::sin(k * wedge);
+  const double step = repeat ? wedge : 2 * wedge;
+  const int32_t sectors = n;  // of `step` each in a full turn
   const double cx = v[3] + 0.5, cy = v[4] + 0.5;
   RemapInPlace(
       bgra, width, height,
@@ -64,16 +86,18 @@ void RunKaleidoscope(const EffectValues& v, uint8_t* bgra, int32_t width, int32_
         const double dy = y + 0.5 - cy;
         for (int32_t x = 0; x < width; ++x) {
           const double dx = x + 0.5 - cx;
-          const double r = std::sqrt(dx * dx + dy * dy);
-          double t = std::atan2(dy, dx) + std::numbers::pi;  // 0..2 pi
-          if (repeat) {
-            t = std::fmod(t, wedge);
+          const double a = std::atan2(float(dy), float(dx)) + std::numbers::pi;  // 0..2 pi
+          const int32_t m = std::clamp(int32_t(a / step), 0, sectors - 1);
+          const double within = a - m * step;
+          double sx, sy;
+          if (!repeat && within > wedge) {
+            const size_t k = size_t(2 * (m + 1));  // reflection: cos, sin of twice the line
+            sx = dx * cs[k] + dy * sn[k], sy = dx * sn[k] - dy * cs[k];
           } else {
-            t = std::fmod(t, 2 * wedge);
-            if (t > wedge) t = 2 * wedge - t;
+            const size_t k = size_t(repeat ? m : 2 * m);  // rotation by -k wedges
+            sx = dx * cs[k] + dy * sn[k], sy = -dx * sn[k] + dy * cs[k];
           }
-          t -= std::numbers::pi;
-          mx[x] = float(cx + r * std::cos(t) - 0.5), my[x] = float(cy + r * std::sin(t) - 0.5);
+          mx[x] = float(cx + sx - 0.5), my[x] = float(cy + sy - 0.5);
         }
       },
       RemapEdge::kClamp);

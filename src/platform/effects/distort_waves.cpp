@@ -52,10 +52,10 @@ void RunWaves(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t heigh
           double ox, oy;
           if (circular) {
             const double r = std::sqrt(dx * dx + dy * dy);
-            const double d = amp * std::sin(k * r + dir);
+            const double d = amp * std::sin(float(k * r + dir));
             ox = r > 0 ? d * dx / r : 0.0, oy = r > 0 ? d * dy / r : 0.0;
           } else {
-            const double d = amp * std::sin(k * (dx * c + dy * s));
+            const double d = amp * std::sin(float(k * (dx * c + dy * s)));
             ox = -d * s, oy = d * c;
           }
           mx[x] = float(x + ox), my[x] = float(y + oy);
