@@ -196,6 +196,18 @@ TEST(DistortEffects, KaleidoscopeMirrorsAndZoomLeavesTransparentEdges) {
   EXPECT_EQ(tilt[3], 0);
 }
 
+TEST(DistortEffects, FarPositionsStillRepeat) {
+  // Zoom 1 % on 700 x 1 about x = 350 * 1.01 = 353.5 (offset 10 per mille):
+  // output x samples 353.5 + (x + 0.5 - 353.5) * 100 - 0.5 = 100 x - 34947,
+  // beyond 16 bits for small x; repeated, that is column (100 x + 53) mod 700.
+  const int32_t w = 700;
+  const auto image = Seeded(w, 1, 21);
+  auto out = image;
+  ASSERT_TRUE(RunEffect(50, {{3, 1}, {4, 10}, {7, 1}}, out, w, 1));
+  for (int32_t x = 0; x < w; ++x)
+    ASSERT_EQ(0, std::memcmp(&out[size_t(x) * 4], &image[size_t((100 * x + 53) % w) * 4], 4)) << x;
+}
+
 TEST(DistortEffects, TwirlKeepsEverythingOutsideItsEllipse) {
   const int32_t w = 20, h = 20;
   const auto image = Seeded(w, h, 12);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/alloc.h"
 #include "core/engine_state.h"
 #include "platform/effects/effects.h"
 #include "processing/catalogue/pattern_tile.h"
@@ -172,6 +173,21 @@ TEST_F(Patterns, PatternizerRepeatsAReducedTile) {
       const size_t j = (size_t(y % 8) * W + x % 12) * 4;
       for (int k = 0; k < 4; ++k) ASSERT_EQ(out[i + k], out[j + k]) << x << "," << y;
     }
+}
+
+TEST_F(Patterns, PatternizerKeepsThePageTileWithoutRoomForTheSmallOne) {
+  const auto page = Layer();
+  ASSERT_EQ(RunFilter("Patternizer", Args({0, 300, 0, 500, 500, 1000}, 3)), 1);
+  const auto whole = Layer();
+  // s6 = 500 asks for a 12 x 8 tile (384 bytes); refusing it keeps the page.
+  SetLayer(page);
+  crv::core::SetAllocFailHook([](size_t bytes) { return bytes == 12 * 8 * 4; });
+  ASSERT_EQ(RunFilter("Patternizer", Args({0, 300, 0, 500, 500, 500}, 3)), 1);
+  crv::core::SetAllocFailHook({});
+  EXPECT_EQ(Layer(), whole);
+  SetLayer(page);
+  ASSERT_EQ(RunFilter("Patternizer", Args({0, 300, 0, 500, 500, 500}, 3)), 1);
+  EXPECT_NE(Layer(), whole);  // with room, the small tile repeats
 }
 
 class PatternExplorer : public crv::test::CataloguePage {

@@ -30,7 +30,22 @@ void RemapInPlace(uint8_t* bgra, int32_t width, int32_t height, const imaging::I
                   RemapEdge edge) {
   const std::unique_ptr<uint8_t[]> copy = CopyOfImage(bgra, width, height);
   const uint8_t clear[4] = {0, 0, 0, 0};
-  imaging::RemapRGBA32(copy.get(), bgra, width, height, map, edge, clear);
+  // Positions are brought near the image before sampling: the sampler keeps
+  // coordinates in 16 bits, so far positions would otherwise be cut short
+  // rather than clamped or wrapped.
+  const auto bounded = [&](int32_t y, float* mx, float* my) {
+    map(y, mx, my);
+    const auto fix = [edge](float& p, float size) {
+      if (edge == RemapEdge::kWrap)
+        p -= std::floor(p / size) * size;
+      else if (edge == RemapEdge::kClamp)
+        p = std::clamp(p, 0.0f, size - 1);
+      else
+        p = std::clamp(p, -2.0f, size + 1);
+    };
+    for (int32_t x = 0; x < width; ++x) fix(mx[x], float(width)), fix(my[x], float(height));
+  };
+  imaging::RemapRGBA32(copy.get(), bgra, width, height, bounded, edge, clear);
 }
 
 // Inside the ellipse of radii v4 % and v5 % of the half sides, a point at

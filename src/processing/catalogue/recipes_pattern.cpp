@@ -59,14 +59,12 @@ void Patternizer(const FilterCall& call) {
   std::memcpy(page.get(), src, size_t(PagePixels()) * 4);
   uint8_t* tile = page.get();
   int32_t tw = w, th = h;
-  std::vector<uint8_t> small;
-  if (call.p6() < 100) {
-    const int32_t sw = ReducedTileSide(w, call.p6()), sh = ReducedTileSide(h, call.p6());
-    small.resize(size_t(sw) * sh * 4);
-    if (img::ResizeRGBA32(page.get(), w, h, int64_t(w) * 4, small.data(), sw, sh, int64_t(sw) * 4,
-                          img::kResampleBicubic))
-      tile = small.data(), tw = sw, th = sh;
-  }
+  const int32_t sw = ReducedTileSide(w, call.p6()), sh = ReducedTileSide(h, call.p6());
+  // Without room for the small tile the page-sized copy stays the tile.
+  TempBuffer small(call.p6() < 100 ? int64_t(sw) * sh * 4 : 0);
+  if (small && img::ResizeRGBA32(page.get(), w, h, int64_t(w) * 4, small.get(), sw, sh,
+                                 int64_t(sw) * 4, img::kResampleBicubic))
+    tile = small.get(), tw = sw, th = sh;
   if (!DistortPatternTile(tile, tw, th, call)) return;
   TileAndWrite(src, tile, tw, th);
 }
