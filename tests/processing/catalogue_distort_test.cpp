@@ -104,6 +104,21 @@ TEST_F(Distortions, AlphaIsTheEffectOfTheAlphaPlane) {
   }
 }
 
+TEST_F(Distortions, SeededNamesRepeatTheirSeed) {
+  const auto page = Layer();
+  for (const char* name : {"Glass", "Scratch", "Patternizer"}) {
+    std::vector<uint8_t> runs[3];
+    const int32_t seeds[3] = {321, 321, 20000};
+    for (int i = 0; i < 3; ++i) {
+      SetLayer(page);
+      ASSERT_EQ(RunFilter(name, Args({400, 300, 500, 500, 500, 1000}, seeds[i])), 1);
+      runs[i] = Layer();
+    }
+    EXPECT_EQ(runs[0], runs[1]) << name;
+    EXPECT_NE(runs[0], runs[2]) << name;
+  }
+}
+
 TEST_F(Distortions, LowSlidersAreGuarded) {
   // Kaleidoscope below s3 = 30 has no segments, Waves at s2 = 0 no
   // wavelength, Voxel its smallest block: none of them fails or hangs, and
