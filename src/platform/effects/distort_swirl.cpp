@@ -32,18 +32,25 @@ void RemapInPlace(uint8_t* bgra, int32_t width, int32_t height, const imaging::I
   const uint8_t clear[4] = {0, 0, 0, 0};
   // Positions are brought near the image before sampling: the sampler keeps
   // coordinates in 16 bits, so far positions would otherwise be cut short
-  // rather than clamped or wrapped.
+  // rather than clamped or wrapped. Rows already near the image (most) are
+  // only scanned.
+  const auto bound = [edge](float* p, int32_t n, float size) {
+    float lo = p[0], hi = p[0];
+    for (int32_t i = 1; i < n; ++i) lo = std::min(lo, p[i]), hi = std::max(hi, p[i]);
+    if (lo >= -2.0f && hi <= size + 1) return;
+    for (int32_t i = 0; i < n; ++i) {
+      if (edge == RemapEdge::kWrap)
+        p[i] -= std::floor(p[i] / size) * size;
+      else if (edge == RemapEdge::kClamp)
+        p[i] = std::clamp(p[i], 0.0f, size - 1);
+      else
+        p[i] = std::clamp(p[i], -2.0f, size + 1);
+    }
+  };
   const auto bounded = [&](int32_t y, float* mx, float* my) {
     map(y, mx, my);
-    const auto fix = [edge](float& p, float size) {
-      if (edge == RemapEdge::kWrap)
-        p -= std::floor(p / size) * size;
-      else if (edge == RemapEdge::kClamp)
-        p = std::clamp(p, 0.0f, size - 1);
-      else
-        p = std::clamp(p, -2.0f, size + 1);
-    };
-    for (int32_t x = 0; x < width; ++x) fix(mx[x], float(width)), fix(my[x], float(height));
+    bound(mx, width, float(width));
+    bound(my, width, float(height));
   };
   imaging::RemapRGBA32(copy.get(), bgra, width, height, bounded, edge, clear);
 }
