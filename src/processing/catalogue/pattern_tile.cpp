@@ -55,6 +55,7 @@ bool DistortPatternTile(uint8_t* tile, int32_t tw, int32_t th, const FilterCall&
                    th);
 }
 
-int32_t ReducedTileSide(int32_t side, double p6) { return std::max(5, Trunc(side * p6 * 0.01)); }
+int32_t ReducedTileWidth(int32_t w, double p6) { return std::max(5, Trunc(w * p6 * 0.01)); }
+int32_t ReducedTileHeight(int32_t h, double p6) { return std::max(5, Trunc(p6 * 0.01 * h)); }
 
 }  // namespace crv::processing::catalogue

@@ -23,7 +23,9 @@ TileCentre PatternCentre(int32_t seed, int32_t tw, int32_t th);
 // (the tile then holds the effects before it).
 bool DistortPatternTile(uint8_t* tile, int32_t tw, int32_t th, const FilterCall& call);
 
-// The size the tile is reduced to when p6 < 100: max(5, trunc(side * p6 / 100)).
-int32_t ReducedTileSide(int32_t side, double p6);
+// The size the tile is reduced to when p6 < 100: max(5, trunc(w * p6 * 0.01))
+// by max(5, trunc(p6 * 0.01 * h)), each in that order of operations.
+int32_t ReducedTileWidth(int32_t w, double p6);
+int32_t ReducedTileHeight(int32_t h, double p6);
 
 }  // namespace crv::processing::catalogue

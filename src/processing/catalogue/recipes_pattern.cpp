@@ -59,7 +59,7 @@ void Patternizer(const FilterCall& call) {
   std::memcpy(page.get(), src, size_t(PagePixels()) * 4);
   uint8_t* tile = page.get();
   int32_t tw = w, th = h;
-  const int32_t sw = ReducedTileSide(w, call.p6()), sh = ReducedTileSide(h, call.p6());
+  const int32_t sw = ReducedTileWidth(w, call.p6()), sh = ReducedTileHeight(h, call.p6());
   // Without room for the small tile the page-sized copy stays the tile.
   TempBuffer small(call.p6() < 100 ? int64_t(sw) * sh * 4 : 0);
   if (small && img::ResizeRGBA32(page.get(), w, h, int64_t(w) * 4, small.get(), sw, sh,
@@ -78,7 +78,7 @@ void PatternExplorer(const FilterCall& call) {
   int32_t tw = cache.width, th = cache.height;
   if (!DistortPatternTile(tile.data(), tw, th, call)) return;
   if (call.p6() < 100) {
-    const int32_t sw = ReducedTileSide(tw, call.p6()), sh = ReducedTileSide(th, call.p6());
+    const int32_t sw = ReducedTileWidth(tw, call.p6()), sh = ReducedTileHeight(th, call.p6());
     std::vector<uint8_t> small(size_t(sw) * sh * 4);
     if (img::ResizeRGBA32(tile.data(), tw, th, int64_t(tw) * 4, small.data(), sw, sh,
                           int64_t(sw) * 4, img::kResampleBicubic))
