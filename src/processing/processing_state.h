@@ -45,6 +45,15 @@ struct PluginList {
   std::string nameText;
 };
 
+// "Pattern Explorer"'s last rendered script, kept between calls: its path
+// (at most kPatternPathMax bytes), its size and its RGBA32 pixels.
+constexpr size_t kPatternPathMax = 1023;
+struct PatternCache {
+  std::string path;
+  int32_t width = 0, height = 0;
+  std::vector<uint8_t> rgba;  // empty: no tile
+};
+
 struct ProcessingState {
   // Source and destination, 32- and 24-bit: freed with the page.
   ProcessingBuffer source32, destination32, source24, destination24;
@@ -54,6 +63,7 @@ struct ProcessingState {
   FilterParams filter;
   TextState text;
   PluginList plugins;
+  PatternCache patternCache;
 };
 
 }  // namespace crv::processing

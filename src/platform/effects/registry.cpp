@@ -2,6 +2,8 @@
 #include <iterator>
 #include <new>
 
+#include "platform/effects/distort_kernels.h"
+#include "platform/effects/distort_slots.h"
 #include "platform/effects/effects.h"
 #include "platform/effects/kernels.h"
 
@@ -73,6 +75,19 @@ constexpr EffectSpec kEffects[] = {
     Entry(26, "minimum", kMorphologySlots, RunMinimum),
     Entry(28, "colorize", kColorizeSlots, RunColorize),
     Entry(51, "rotate", kRotateSlots, RunRotate),
+    // The distortions (distort_*.cpp).
+    Entry(6, "twirl", kTwirlSlots, RunTwirl),
+    Entry(13, "sine-distortion", kSineDistortSlots, RunSineDistort),
+    Entry(16, "waves", kWavesSlots, RunWaves),
+    Entry(17, "divider", kDividerSlots, RunDivider),
+    Entry(18, "carpet", kCarpetSlots, RunCarpet),
+    Entry(22, "voxel", kVoxelSlots, RunVoxel),
+    Entry(39, "glass", kGlassSlots, RunGlass),
+    Entry(49, "kaleidoscope", kKaleidoscopeSlots, RunKaleidoscope),
+    Entry(50, "zoom", kZoomSlots, RunZoom),
+    Entry(52, "seamless", kSeamlessSlots, RunSeamless),
+    Entry(54, "tilt", kTiltSlots, RunTilt),
+    Entry(56, "scratch", kScratchSlots, RunScratch),
 };
 
 }  // namespace

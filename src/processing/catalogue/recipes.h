@@ -144,6 +144,22 @@ void Fingerprint(const FilterCall& call);
 void Scribble(const FilterCall& call);
 void OilPaint(const FilterCall& call);
 void WatercolorAndInk(const FilterCall& call);
+// recipes_distort.cpp: the effect-library distortions (EffectAlphaPass).
+void Twirl(const FilterCall& call);
+void SineDistortion(const FilterCall& call);
+void Kaleidoscope(const FilterCall& call);
+void Scratch(const FilterCall& call);
+void Waves(const FilterCall& call);
+void Divider(const FilterCall& call);
+void Carpet(const FilterCall& call);
+void Glass(const FilterCall& call);
+void Voxel(const FilterCall& call);
+void Zoom(const FilterCall& call);
+void Tilt(const FilterCall& call);
+void Seamless(const FilterCall& call);
+// recipes_pattern.cpp: pattern tiles from the layer or a cached script.
+void Patternizer(const FilterCall& call);
+void PatternExplorer(const FilterCall& call);
 
 // recipes_host.cpp: the host plug-in filter (no plug-in host on this system).
 void AdobePlugins(const FilterCall& call);

@@ -1,0 +1,34 @@
+// The distortion effects: they move pixels, or mix neighbouring pixels, and
+// treat the four bytes of a pixel alike (no alpha weighting, no colour-only
+// arithmetic), so a plane carried in any byte moves exactly as the colours.
+// Positions outside the image follow each effect's edge rule.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/effects/effects.h"
+#include "platform/imaging/remap.h"
+
+namespace crv::platform::effects {
+
+// A copy of the image, made on the pool (throws std::bad_alloc).
+std::unique_ptr<uint8_t[]> CopyOfImage(const uint8_t* bgra, int32_t width, int32_t height);
+// The image in place from a copy of itself through the remap frame.
+void RemapInPlace(uint8_t* bgra, int32_t width, int32_t height, const imaging::InverseRowMap& map,
+                  imaging::RemapEdge edge);
+
+void RunTwirl(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t height);         // 6
+void RunSineDistort(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t height);   // 13
+void RunWaves(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t height);         // 16
+void RunDivider(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t height);       // 17
+void RunCarpet(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t height);        // 18
+void RunVoxel(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t height);         // 22
+void RunGlass(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t height);         // 39
+void RunKaleidoscope(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t height);  // 49
+void RunZoom(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t height);          // 50
+void RunSeamless(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t height);      // 52
+void RunTilt(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t height);          // 54
+void RunScratch(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t height);       // 56
+
+}  // namespace crv::platform::effects
