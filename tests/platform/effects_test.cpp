@@ -100,7 +100,7 @@ TEST(EffectChain, RejectsUnknownIdsSlotsAndSizes) {
   fx::EffectChain chain;
   std::vector<uint8_t> pixels(16, 1);
   EXPECT_FALSE(chain.ExecuteOnImage(pixels.data(), 2, 2));  // empty chain
-  EXPECT_FALSE(chain.AddEffect(4));
+  EXPECT_FALSE(chain.AddEffect(99));
   ASSERT_TRUE(chain.AddEffect(51));
   EXPECT_FALSE(chain.SetEffectValue(1, 3, 10));
   EXPECT_FALSE(chain.SetEffectValue(0, 7, 10));
