@@ -45,7 +45,7 @@ class ShapeRandom {
   uint32_t seed_, effect_, counter_ = 0;
 };
 
-// Edge ramp in pixels from a softness slot (0..25): slot / 5, at least 1.
+// Edge ramp in pixels from a softness slot (0..25): slot / 10, at least 1.
 float SoftFromSlot(int32_t slot);
 // A size scaled down by a random share of variation percent.
 float Vary(ShapeRandom& rnd, float size, int32_t variationPercent);

@@ -9,19 +9,33 @@
 namespace crv::platform::effects {
 namespace {
 
-constexpr int32_t kMinBandRows = 32;
+constexpr int32_t kBandRows = 32;
 
 // The ramp: 1 well inside (edge distance e > 0), 0 well outside.
 float Ramp(float e, float soft) { return std::clamp(e / soft + 0.5f, 0.0f, 1.0f); }
 
+// How far from the shape's centre line or outline coverage can reach: the
+// ramp ends half its width beyond the edge.
 float Reach(const Shape& s) {
-  const float r = std::max(s.radius, s.radiusY);
-  return r + s.soft;
+  const float r = std::max(s.radius, s.radiusY) + (s.kind == Shape::kDisc ? s.thickness * 0.5f : 0);
+  return r + s.soft * 0.5f + 0.5f;
+}
+
+float Top(const Shape& s) {
+  return std::min(s.y0, s.kind == Shape::kSegment ? s.y1 : s.y0) - Reach(s);
+}
+float Bottom(const Shape& s) {
+  return std::max(s.y0, s.kind == Shape::kSegment ? s.y1 : s.y0) + Reach(s);
 }
 
 // The columns row y of the shape can touch, as [x0, x1).
 void RowSpan(const Shape& s, float y, float& xa, float& xb) {
   const float reach = Reach(s);
+  if (s.kind == Shape::kDisc || s.kind == Shape::kBlob) {
+    const float dy = y - s.y0, half = std::sqrt(std::max(0.0f, reach * reach - dy * dy));
+    xa = s.x0 - half, xb = s.x0 + half;
+    return;
+  }
   if (s.kind != Shape::kSegment) {
     xa = s.x0 - reach, xb = s.x0 + reach;
     return;
@@ -67,19 +81,29 @@ float CoverageAt(const Shape& s, float px, float py) {
 }
 
 void RasterRows(const Shape& s, uint8_t* cover, int32_t width, int32_t y0, int32_t y1) {
-  const float reach = Reach(s);
-  const float top = std::min(s.y0, s.kind == Shape::kSegment ? s.y1 : s.y0) - reach;
-  const float bottom = std::max(s.y0, s.kind == Shape::kSegment ? s.y1 : s.y0) + reach;
-  const int32_t ya = std::max(y0, int32_t(std::floor(top)));
-  const int32_t yb = std::min(y1, int32_t(std::ceil(bottom)) + 1);
+  const int32_t ya = std::max(y0, int32_t(std::floor(Top(s))));
+  const int32_t yb = std::min(y1, int32_t(std::ceil(Bottom(s))) + 1);
+  // A ring's hole: the columns whose coverage is 0 on this row.
+  const float hole = s.kind == Shape::kDisc && s.thickness > 0
+                         ? s.radius - s.thickness * 0.5f - s.soft * 0.5f - 0.5f
+                         : -1.0f;
   for (int32_t y = ya; y < yb; ++y) {
     const float py = float(y) + 0.5f;
     float xa, xb;
     RowSpan(s, py, xa, xb);
     const int32_t xs = std::max(0, int32_t(std::floor(xa)));
     const int32_t xe = std::min(width, int32_t(std::ceil(xb)) + 1);
+    float ha = 1.0f, hb = 0.0f;
+    if (hole > 0 && std::fabs(py - s.y0) < hole) {
+      const float half = std::sqrt(hole * hole - (py - s.y0) * (py - s.y0));
+      ha = s.x0 - half, hb = s.x0 + half;
+    }
     uint8_t* row = cover + int64_t(y) * width;
     for (int32_t x = xs; x < xe; ++x) {
+      if (float(x) > ha && float(x) + 1.0f < hb) {
+        x = std::max(x, int32_t(hb) - 1);
+        continue;
+      }
       const float c = CoverageAt(s, float(x) + 0.5f, py) * s.amount;
       if (c <= 0.0f) continue;
       const int32_t v = int32_t(c * 255.0f + 0.5f);
@@ -91,7 +115,7 @@ void RasterRows(const Shape& s, uint8_t* cover, int32_t width, int32_t y0, int32
 
 }  // namespace
 
-float SoftFromSlot(int32_t slot) { return std::max(1.0f, float(slot) / 5.0f); }
+float SoftFromSlot(int32_t slot) { return std::max(1.0f, float(slot) / 10.0f); }
 
 float Vary(ShapeRandom& rnd, float size, int32_t variationPercent) {
   return size * (1.0f - float(std::clamp(variationPercent, 0, 100)) * 0.01f * rnd.Uniform());
@@ -101,8 +125,34 @@ void DrawShapes(const std::vector<Shape>& shapes, int32_t style, const uint8_t i
                 uint8_t* bgra, int32_t width, int32_t height) {
   std::vector<uint8_t> cover(size_t(width) * height, 0);
   const uint8_t full[3] = {255, 255, 255};
-  core::ParallelRows(height, kMinBandRows, [&](int32_t y0, int32_t y1) {
-    for (const Shape& s : shapes) RasterRows(s, cover.data(), width, y0, y1);
+  // Each band lists the shapes that reach it (in drawing order), so a band
+  // visits only its own shapes.
+  const int32_t bands = (height + kBandRows - 1) / kBandRows;
+  const auto bandRange = [&](const Shape& s, int32_t& b0, int32_t& b1) {
+    const float top = std::clamp(Top(s), 0.0f, float(height - 1));
+    const float bottom = std::clamp(Bottom(s) + 1.0f, 0.0f, float(height - 1));
+    b0 = int32_t(top) / kBandRows, b1 = int32_t(bottom) / kBandRows;
+    if (s.amount <= 0 || Bottom(s) < 0 || Top(s) > float(height)) b0 = 1, b1 = 0;
+  };
+  std::vector<uint32_t> start(size_t(bands) + 1, 0);
+  for (const Shape& s : shapes) {
+    int32_t b0, b1;
+    bandRange(s, b0, b1);
+    for (int32_t b = b0; b <= b1; ++b) ++start[size_t(b) + 1];
+  }
+  for (int32_t b = 0; b < bands; ++b) start[size_t(b) + 1] += start[size_t(b)];
+  std::vector<uint32_t> fill(start.begin(), start.end() - 1), members(start.back());
+  for (uint32_t i = 0; i < shapes.size(); ++i) {
+    int32_t b0, b1;
+    bandRange(shapes[i], b0, b1);
+    for (int32_t b = b0; b <= b1; ++b) members[fill[size_t(b)]++] = i;
+  }
+  core::ParallelRows(bands, 1, [&](int32_t band0, int32_t band1) {
+    const int32_t y0 = band0 * kBandRows, y1 = std::min(height, band1 * kBandRows);
+    for (int32_t b = band0; b < band1; ++b)
+      for (uint32_t k = start[size_t(b)]; k < start[size_t(b) + 1]; ++k)
+        RasterRows(shapes[members[k]], cover.data(), width, b * kBandRows,
+                   std::min(height, (b + 1) * kBandRows));
     for (int32_t y = y0; y < y1; ++y) {
       const uint8_t* c = cover.data() + int64_t(y) * width;
       uint8_t* row = bgra + int64_t(y) * width * 4;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/row_pool.h"
 #include "platform/effects/drawn.h"
 
 namespace crv::platform::effects {
@@ -103,13 +104,16 @@ void RunRectangles(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t 
   DrawShapes(shapes, v[14], ink, bgra, width, height);
 }
 
-// 3 seed, 4 count, 5 bends (the curve passes through bends + 2 points),
+// 3 seed, 4 count, 5 bends (the curve passes through bends + 2 points, at
+// most one every 6 pixels of its length),
 // 7 length (1/10 px), 8 softness, 9-11 ink, 15 style, 16 random intensity,
 // 17 length variation %, 18 width (1/10 px).
 void RunSplines(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t height) {
   ShapeRandom rnd(v[3], 4);
-  const int32_t points = v[5] + 2;
-  constexpr int32_t kSamples = 6;
+  // Spans of at least 6 pixels: finer bends would only thicken the curve.
+  const int32_t maxSpans = std::max(1, int32_t(float(v[7]) * 0.1f / 6.0f));
+  const int32_t points = std::min(v[5] + 1, maxSpans) + 1;
+  constexpr int32_t kMaxSamples = 6;  // per span; about one every 6 pixels
   const float soft = SoftFromSlot(v[8]), halfWidth = float(v[18]) * 0.05f;
   std::vector<Shape> shapes;
   std::vector<float> xs(size_t(points) + 2), ys(size_t(points) + 2);
@@ -126,10 +130,11 @@ void RunSplines(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t hei
     xs[0] = xs[1], ys[0] = ys[1];
     xs[size_t(points) + 1] = xs[size_t(points)], ys[size_t(points) + 1] = ys[size_t(points)];
     const float amount = Amount(rnd, v[16] != 0);
+    const int32_t samples = std::clamp(int32_t(step / 6.0f), 1, kMaxSamples);
     for (int32_t p = 1; p < points; ++p) {
       float px = xs[size_t(p)], py = ys[size_t(p)];
-      for (int32_t k = 1; k <= kSamples; ++k) {
-        const float t = float(k) / kSamples;
+      for (int32_t k = 1; k <= samples; ++k) {
+        const float t = float(k) / float(samples);
         const auto at = [&](const std::vector<float>& a) {
           return CatmullRom(a[size_t(p) - 1], a[size_t(p)], a[size_t(p) + 1], a[size_t(p) + 2], t);
         };
@@ -216,15 +221,17 @@ struct Branching {
   int32_t variation;
 };
 
-void Branch(std::vector<Shape>& shapes, ShapeRandom& rnd, const Branching& b, float x, float y,
+// Writes the branch and its sub-branches at out[next...]; a branch too short
+// to see ends its part of the tree.
+void Branch(Shape* out, int64_t& next, ShapeRandom& rnd, const Branching& b, float x, float y,
             float heading, float length, int32_t level) {
-  if (Full(shapes) || length < 0.5f) return;
+  if (length < 0.5f) return;
   const float nx = x + std::cos(heading) * length, ny = y + std::sin(heading) * length;
-  shapes.push_back(Segment(x, y, nx, ny, std::max(0.5f, length / 16.0f), b.soft, b.amount));
+  out[next++] = Segment(x, y, nx, ny, std::max(0.5f, length / 16.0f), b.soft, b.amount);
   if (level <= 0) return;
   for (const float side : {-1.0f, 1.0f}) {
     const float turn = b.spread * rnd.Between(0.6f, 1.0f);
-    Branch(shapes, rnd, b, nx, ny, heading + side * turn, Vary(rnd, length * 0.7f, b.variation),
+    Branch(out, next, rnd, b, nx, ny, heading + side * turn, Vary(rnd, length * 0.6f, b.variation),
            level - 1);
   }
 }
@@ -233,17 +240,25 @@ void Branch(std::vector<Shape>& shapes, ShapeRandom& rnd, const Branching& b, fl
 
 // 3 seed, 4 count, 5 trunk length (1/10 px), 6 levels of branching (0..10),
 // 8 softness, 9-11 ink, 15 style, 16 random intensity, 17 branch length
-// variation %, 19 branch angle (degrees). Trees grow upwards from their base.
+// variation %, 19 branch angle (degrees). Trees grow upwards from their base,
+// each from its own seeded stream, so they are grown side by side.
 void RunTrees(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t height) {
-  ShapeRandom rnd(v[3], 58);
-  std::vector<Shape> shapes;
-  for (int32_t i = 0; i < v[4] && !Full(shapes); ++i) {
-    const float x = rnd.Between(0, float(width)), y = rnd.Between(0, float(height));
-    const Branching b{float(v[19]) * kPi / 180.0f, SoftFromSlot(v[8]), Amount(rnd, v[16] != 0),
-                      v[17]};
-    Branch(shapes, rnd, b, x, y, -kPi * 0.5f + rnd.Between(-0.15f, 0.15f), float(v[5]) * 0.1f,
-           v[6]);
-  }
+  const int64_t perTree = (int64_t(2) << v[6]) - 1;
+  const int64_t trees = std::min<int64_t>(v[4], kMaxShapes / perTree);
+  Shape unused;
+  unused.amount = 0.0f;  // the slots of branches that were never grown
+  std::vector<Shape> shapes(size_t(trees * perTree), unused);
+  core::ParallelRows(int32_t(trees), 256, [&](int32_t t0, int32_t t1) {
+    for (int32_t t = t0; t < t1; ++t) {
+      ShapeRandom rnd(int32_t(Hash(uint32_t(v[3]), 58, uint32_t(t), 0)), 58);
+      const float x = rnd.Between(0, float(width)), y = rnd.Between(0, float(height));
+      const Branching b{float(v[19]) * kPi / 180.0f, SoftFromSlot(v[8]), Amount(rnd, v[16] != 0),
+                        v[17]};
+      int64_t next = 0;
+      Branch(&shapes[size_t(t * perTree)], next, rnd, b, x, y,
+             -kPi * 0.5f + rnd.Between(-0.15f, 0.15f), float(v[5]) * 0.1f, v[6]);
+    }
+  });
   uint8_t ink[3];
   InkFrom(v, 9, ink);
   DrawShapes(shapes, v[15], ink, bgra, width, height);

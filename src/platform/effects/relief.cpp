@@ -39,18 +39,19 @@ uint8_t Clamp(int32_t v) { return uint8_t(std::clamp(v, 0, 255)); }
 
 void ReliefLight(const uint8_t* height, int32_t w, int32_t h, double azimuth, double elevation,
                  double depth, int16_t* light) {
-  const double lx = std::cos(elevation) * std::cos(azimuth);
-  const double ly = -std::cos(elevation) * std::sin(azimuth);
-  const double lz = std::sin(elevation);
-  const double k = depth / 64.0 / 8.0;
+  const float lx = float(std::cos(elevation) * std::cos(azimuth));
+  const float ly = float(-std::cos(elevation) * std::sin(azimuth));
+  const float lz = float(std::sin(elevation));
+  const float k = float(depth / 64.0 / 8.0);
   core::ParallelRows(h, kMinBandRows, [&](int32_t y0, int32_t y1) {
     for (int32_t y = y0; y < y1; ++y)
       for (int32_t x = 0; x < w; ++x) {
         int32_t gx, gy;
         Sobel(height, w, h, x, y, gx, gy);
-        const double nx = -gx * k, ny = -gy * k;
-        const double dot = (nx * lx + ny * ly + lz) / std::sqrt(nx * nx + ny * ny + 1.0);
-        light[int64_t(y) * w + x] = int16_t(std::lround(255.0 * (dot - lz)));
+        const float nx = float(-gx) * k, ny = float(-gy) * k;
+        const float dot = (nx * lx + ny * ly + lz) / std::sqrt(nx * nx + ny * ny + 1.0f);
+        const float v = 255.0f * (dot - lz);
+        light[int64_t(y) * w + x] = int16_t(v < 0 ? v - 0.5f : v + 0.5f);
       }
   });
 }
@@ -71,8 +72,10 @@ bool EmbossRGB(const uint8_t* grey, int32_t w, int32_t h, double azimuth, double
   if (grey == nullptr || src24 == nullptr || dst24 == nullptr || w < 1 || h < 1) return false;
   std::vector<int16_t> light(size_t(w) * h);
   ReliefLight(grey, w, h, azimuth, elevation, depth, light.data());
-  for (size_t i = 0; i < light.size(); ++i)
-    for (int32_t c = 0; c < 3; ++c) dst24[i * 3 + c] = Clamp(src24[i * 3 + c] + light[i]);
+  core::ParallelRows(h, kMinBandRows, [&](int32_t y0, int32_t y1) {
+    for (int64_t i = int64_t(y0) * w; i < int64_t(y1) * w; ++i)
+      for (int32_t c = 0; c < 3; ++c) dst24[i * 3 + c] = Clamp(src24[i * 3 + c] + light[size_t(i)]);
+  });
   return true;
 }
 
