@@ -77,7 +77,8 @@ TEST(EffectScript, HeaderAndBackgroundAndClampedValues) {
 }
 
 TEST(EffectScript, DocumentedExamplesRenderDeterministically) {
-  for (const char* name : {"plasma-grit.effects", "marble-tip.effects"}) {
+  for (const char* name : {"plasma-grit.effects", "marble-tip.effects", "texture-canvas.effects",
+                           "texture-bark.effects", "texture-tiles.effects"}) {
     fx::EffectScript script;
     ASSERT_TRUE(fx::LoadEffectScript(Doc(name).c_str(), script)) << name;
     const size_t bytes = size_t(script.width) * script.height * 4;

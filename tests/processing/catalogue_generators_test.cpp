@@ -276,3 +276,22 @@ TEST_F(Generators, EmbossAndBevelAllocateTheirBuffers) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sliders far beyond the dialog's range still give a bounded amount of work
+// (a hang would show as the test's timeout) and change the layer.
+TEST_F(Generators, ExtremeSlidersStayBounded) {
+  for (const char* name : {"Lines", "Points", "Circles", "Rectangles", "Splines", "Worms", "Fibers",
+                           "Trees", "Blobs"}) {
+    MakePage(W, H);
+    const std::vector<uint8_t> before = Layer();
+    CallArgs a;
+    a.seed = 5, a.s = {1 << 30, 1 << 30, 1 << 30, 1 << 30, 1 << 30, 1 << 30}, a.variant = 1;
+    a.option = 1, a.r = 255;
+    RunFilter(name, a);
+    EXPECT_NE(Layer(), before) << name;
+  }
+}
+
+}  // namespace

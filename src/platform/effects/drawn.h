@@ -29,7 +29,8 @@ struct Shape {
 // Rasterises the shapes into a coverage plane (max of coverages; blobs add)
 // and lays ink over the image where it is covered: each covered pixel moves
 // from its value towards the styled pixel (f = 255) by the coverage.
-// Runs in row bands on the engine's pool.
+// Runs in row bands on the engine's pool. Shapes are drawn in order until
+// their boxes would cover the image 64 times over; the rest are left out.
 void DrawShapes(const std::vector<Shape>& shapes, int32_t style, const uint8_t ink[3],
                 uint8_t* bgra, int32_t width, int32_t height);
 

@@ -10,6 +10,7 @@ namespace crv::platform::effects {
 namespace {
 
 constexpr int32_t kBandRows = 32;
+constexpr int32_t kOverdraw = 64;
 
 // The ramp: 1 well inside (edge distance e > 0), 0 well outside.
 float Ramp(float e, float soft) { return std::clamp(e / soft + 0.5f, 0.0f, 1.0f); }
@@ -134,15 +135,29 @@ void DrawShapes(const std::vector<Shape>& shapes, int32_t style, const uint8_t i
     b0 = int32_t(top) / kBandRows, b1 = int32_t(bottom) / kBandRows;
     if (s.amount <= 0 || Bottom(s) < 0 || Top(s) > float(height)) b0 = 1, b1 = 0;
   };
+  // The work is bounded: shapes are drawn until their boxes (cut to the
+  // image) would cover it kOverdraw times over; the rest are left out.
+  const double budget = double(kOverdraw) * width * height + double(1 << 20);
+  double work = 0;
+  size_t drawn = 0;
+  for (; drawn < shapes.size(); ++drawn) {
+    const Shape& s = shapes[drawn];
+    if (s.amount <= 0) continue;
+    const float reach = Reach(s), xr = s.kind == Shape::kSegment ? std::fabs(s.x1 - s.x0) : 0;
+    const double boxW = std::min(double(width), double(xr) + 2.0 * reach + 1.0);
+    const double boxH = std::min(double(height), double(Bottom(s) - Top(s)) + 1.0);
+    work += boxW * boxH;
+    if (work > budget) break;
+  }
   std::vector<uint32_t> start(size_t(bands) + 1, 0);
-  for (const Shape& s : shapes) {
+  for (size_t i = 0; i < drawn; ++i) {
     int32_t b0, b1;
-    bandRange(s, b0, b1);
+    bandRange(shapes[i], b0, b1);
     for (int32_t b = b0; b <= b1; ++b) ++start[size_t(b) + 1];
   }
   for (int32_t b = 0; b < bands; ++b) start[size_t(b) + 1] += start[size_t(b)];
   std::vector<uint32_t> fill(start.begin(), start.end() - 1), members(start.back());
-  for (uint32_t i = 0; i < shapes.size(); ++i) {
+  for (uint32_t i = 0; i < drawn; ++i) {
     int32_t b0, b1;
     bandRange(shapes[i], b0, b1);
     for (int32_t b = b0; b <= b1; ++b) members[fill[size_t(b)]++] = i;

@@ -21,7 +21,10 @@ float Amount(ShapeRandom& rnd, bool randomIntensity) {
   return randomIntensity ? rnd.Between(0.15f, 1.0f) : 1.0f;
 }
 
-bool Full(const std::vector<Shape>& shapes) { return int64_t(shapes.size()) >= kMaxShapes; }
+// At most kMaxShapes, and at most 16 a pixel on small images.
+int64_t Limit(int32_t width, int32_t height) {
+  return std::min<int64_t>(kMaxShapes, std::max<int64_t>(4096, int64_t(width) * height * 16));
+}
 
 Shape Segment(float x0, float y0, float x1, float y1, float halfWidth, float soft, float amount) {
   Shape s;
@@ -48,7 +51,8 @@ void RunLines(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t heigh
   const float soft = SoftFromSlot(v[7]), halfWidth = float(v[18]) * 0.05f;
   const float fixedAngle = float(v[6]) * kPi / 180.0f;
   std::vector<Shape> shapes;
-  for (int32_t i = 0; i < v[4] && !Full(shapes); ++i) {
+  const int64_t limit = Limit(width, height);
+  for (int32_t i = 0; i < v[4] && int64_t(shapes.size()) < limit; ++i) {
     const float cx = rnd.Between(0, float(width)), cy = rnd.Between(0, float(height));
     const float angle = v[15] != 0 ? rnd.Between(0, 2 * kPi) : fixedAngle;
     const float half = Vary(rnd, float(v[5]) * 0.1f, v[17]) * 0.5f;
@@ -67,7 +71,8 @@ void RunLines(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t heigh
 void RunCircles(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t height) {
   ShapeRandom rnd(v[3], 2);
   std::vector<Shape> shapes;
-  for (int32_t i = 0; i < v[4] && !Full(shapes); ++i) {
+  const int64_t limit = Limit(width, height);
+  for (int32_t i = 0; i < v[4] && int64_t(shapes.size()) < limit; ++i) {
     Shape s;
     s.kind = Shape::kDisc;
     s.x0 = rnd.Between(0, float(width)), s.y0 = rnd.Between(0, float(height));
@@ -88,7 +93,8 @@ void RunCircles(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t hei
 void RunRectangles(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t height) {
   ShapeRandom rnd(v[3], 3);
   std::vector<Shape> shapes;
-  for (int32_t i = 0; i < v[4] && !Full(shapes); ++i) {
+  const int64_t limit = Limit(width, height);
+  for (int32_t i = 0; i < v[4] && int64_t(shapes.size()) < limit; ++i) {
     Shape s;
     s.kind = Shape::kRect;
     s.x0 = rnd.Between(0, float(width)), s.y0 = rnd.Between(0, float(height));
@@ -116,8 +122,9 @@ void RunSplines(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t hei
   constexpr int32_t kMaxSamples = 6;  // per span; about one every 6 pixels
   const float soft = SoftFromSlot(v[8]), halfWidth = float(v[18]) * 0.05f;
   std::vector<Shape> shapes;
+  const int64_t limit = Limit(width, height);
   std::vector<float> xs(size_t(points) + 2), ys(size_t(points) + 2);
-  for (int32_t i = 0; i < v[4] && !Full(shapes); ++i) {
+  for (int32_t i = 0; i < v[4] && int64_t(shapes.size()) < limit; ++i) {
     const float step = Vary(rnd, float(v[7]) * 0.1f, v[17]) / float(points - 1);
     float x = rnd.Between(0, float(width)), y = rnd.Between(0, float(height));
     float heading = rnd.Between(0, 2 * kPi);
@@ -155,7 +162,8 @@ void RunSplines(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t hei
 void RunBlobs(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t height) {
   ShapeRandom rnd(v[3], 20);
   std::vector<Shape> shapes;
-  for (int32_t i = 0; i < v[4] && !Full(shapes); ++i) {
+  const int64_t limit = Limit(width, height);
+  for (int32_t i = 0; i < v[4] && int64_t(shapes.size()) < limit; ++i) {
     Shape s;
     s.kind = Shape::kBlob;
     s.x0 = rnd.Between(0, float(width)), s.y0 = rnd.Between(0, float(height));
@@ -179,7 +187,8 @@ void RunWorms(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t heigh
   const int32_t steps = std::clamp(int32_t(length / 2.0f), 1, 16);
   const float step = length / float(steps), turn = float(v[16]) * 0.01f * kPi * 0.5f;
   std::vector<Shape> shapes;
-  for (int32_t i = 0; i < v[4] && !Full(shapes); ++i) {
+  const int64_t limit = Limit(width, height);
+  for (int32_t i = 0; i < v[4] && int64_t(shapes.size()) < limit; ++i) {
     float x = rnd.Between(0, float(width)), y = rnd.Between(0, float(height));
     float heading = rnd.Between(0, 2 * kPi);
     const float amount = Amount(rnd, v[15] != 0);
@@ -200,7 +209,8 @@ void RunWorms(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t heigh
 void RunPoints(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t height) {
   ShapeRandom rnd(v[3], 43);
   std::vector<Shape> shapes;
-  for (int32_t i = 0; i < v[4] && !Full(shapes); ++i) {
+  const int64_t limit = Limit(width, height);
+  for (int32_t i = 0; i < v[4] && int64_t(shapes.size()) < limit; ++i) {
     Shape s;
     s.kind = Shape::kDisc;
     s.x0 = rnd.Between(0, float(width)), s.y0 = rnd.Between(0, float(height));
@@ -244,7 +254,7 @@ void Branch(Shape* out, int64_t& next, ShapeRandom& rnd, const Branching& b, flo
 // each from its own seeded stream, so they are grown side by side.
 void RunTrees(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t height) {
   const int64_t perTree = (int64_t(2) << v[6]) - 1;
-  const int64_t trees = std::min<int64_t>(v[4], kMaxShapes / perTree);
+  const int64_t trees = std::min<int64_t>(v[4], Limit(width, height) / perTree);
   Shape unused;
   unused.amount = 0.0f;  // the slots of branches that were never grown
   std::vector<Shape> shapes(size_t(trees * perTree), unused);
@@ -270,12 +280,13 @@ void RunTrees(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t heigh
 // fibre is a faint curve of four segments.
 void RunFibers(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t height) {
   ShapeRandom rnd(v[3], 59);
-  const int64_t count = std::min<int64_t>(kMaxShapes, int64_t(width) * height * v[4] / 10000);
+  const int64_t count = int64_t(width) * height * v[4] / 10000;
   const float base = rnd.Between(0, kPi), spread = float(v[11]) * 0.01f * kPi;
   const float curl = float(v[12]) * 0.01f, step = float(v[5]) * 0.1f / 4.0f;
   const float soft = SoftFromSlot(v[7]), halfWidth = float(v[6]) * 0.05f;
   std::vector<Shape> shapes;
-  for (int64_t i = 0; i < count && !Full(shapes); ++i) {
+  const int64_t limit = Limit(width, height);
+  for (int64_t i = 0; i < count && int64_t(shapes.size()) < limit; ++i) {
     float x = rnd.Between(0, float(width)), y = rnd.Between(0, float(height));
     float heading = base + spread * rnd.Between(-0.5f, 0.5f);
     const float bend = curl * rnd.Between(-0.6f, 0.6f), amount = rnd.Between(0.2f, 0.8f);
