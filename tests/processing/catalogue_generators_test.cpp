@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/engine_state.h"
+#include "core/rng.h"
 #include "corvane.h"
 #include "interchange/new_rgba.h"
 #include "platform/effects/effects.h"
@@ -275,10 +276,6 @@ TEST_F(Generators, EmbossAndBevelAllocateTheirBuffers) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // Sliders far beyond the dialog's range still give a bounded amount of work
 // (a hang would show as the test's timeout) and change the layer.
 TEST_F(Generators, ExtremeSlidersStayBounded) {
@@ -291,6 +288,27 @@ TEST_F(Generators, ExtremeSlidersStayBounded) {
     a.option = 1, a.r = 255;
     RunFilter(name, a);
     EXPECT_NE(Layer(), before) << name;
+  }
+}
+
+// With f2 = 1 the tiling starts ox = rand() mod tw to the left and oy =
+// rand() mod th above, drawn from the engine's generator in that order.
+TEST_F(Generators, BackgroundsOffsetsComeFromTheEnginesGenerator) {
+  WriteScript("size 7 5\neffect 5\nvalue 3 21\n");
+  cat::TextureTile t;
+  ASSERT_TRUE(cat::ScriptTexture(script.c_str(), 1.0, false, t));
+  crv::core::SeedRand(99);
+  const int32_t ox = crv::core::Rand() % t.width, oy = crv::core::Rand() % t.height;
+  ASSERT_TRUE(ox != 0 || oy != 0);
+  crv::core::SeedRand(99);
+  CallArgs a;
+  a.seed = 1;  // seed 0 would draw from the generator first
+  a.s = {1000, 1000, 0, 0, 0, 0}, a.f = {0, 1, 0, 0, 0, 0}, a.path = script.c_str();
+  RunFilter("Backgrounds Other", a);
+  for (const auto [x, y] : {std::pair{0, 0}, {3, 2}, {W - 1, H - 1}}) {
+    const uint8_t* want = &t.rgba[(size_t((y + oy) % t.height) * t.width + (x + ox) % t.width) * 4];
+    const auto got = LayerAt(x, y);
+    for (int32_t c = 0; c < 3; ++c) EXPECT_NEAR(got[size_t(c)], want[c], 1) << x << "," << y;
   }
 }
 

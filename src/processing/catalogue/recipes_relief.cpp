@@ -14,11 +14,11 @@ constexpr int32_t kDodge = 14;
 
 // Grey and inverted into the destination, the embossed layer written, then
 // the inverted grey dodged over it.
-void DodgedEmboss(const FilterCall& c, int32_t azimuth, int32_t elevation) {
+void DodgedEmboss(const FilterCall& c, int32_t depth, int32_t azimuth, int32_t elevation) {
   Refresh();
   RunNative("Grayscale", Values({.option = c.option}));
   RunNative("Invert", Values({.inPlace = 1}));
-  Effect(23, {{3, Trunc(c.p1() * 2.559 + 1)}, {4, azimuth}, {5, elevation}, {7, 0}});
+  Effect(23, {{3, depth}, {4, azimuth}, {5, elevation}, {7, 0}});
   Merge(Dst32(), kDodge, 255);
 }
 
@@ -45,9 +45,11 @@ void Emboss2(const FilterCall& c) {
               {7, Trunc(c.p4())}});
 }
 
-void Emboss3(const FilterCall& c) { DodgedEmboss(c, Trunc(c.p2() * 3.6), 45); }
+void Emboss3(const FilterCall& c) {
+  DodgedEmboss(c, Trunc(c.p1() * 2.559 + 1), Trunc(c.p2() * 3.6), 45);
+}
 
-void ColorPencil2(const FilterCall& c) { DodgedEmboss(c, 180, 90); }
+void ColorPencil2(const FilterCall& c) { DodgedEmboss(c, Trunc(c.p1() * 2.55 + 1), 180, 90); }
 
 void Bump(const FilterCall& c) {
   Effect(27, {{3, Trunc(c.p1() * 2.559 + 1)},
