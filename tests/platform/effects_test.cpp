@@ -77,7 +77,8 @@ TEST(EffectScript, HeaderAndBackgroundAndClampedValues) {
 }
 
 TEST(EffectScript, DocumentedExamplesRenderDeterministically) {
-  for (const char* name : {"plasma-grit.effects", "marble-tip.effects"}) {
+  for (const char* name : {"plasma-grit.effects", "marble-tip.effects", "texture-canvas.effects",
+                           "texture-bark.effects", "texture-tiles.effects"}) {
     fx::EffectScript script;
     ASSERT_TRUE(fx::LoadEffectScript(Doc(name).c_str(), script)) << name;
     const size_t bytes = size_t(script.width) * script.height * 4;
@@ -100,7 +101,7 @@ TEST(EffectChain, RejectsUnknownIdsSlotsAndSizes) {
   fx::EffectChain chain;
   std::vector<uint8_t> pixels(16, 1);
   EXPECT_FALSE(chain.ExecuteOnImage(pixels.data(), 2, 2));  // empty chain
-  EXPECT_FALSE(chain.AddEffect(4));
+  EXPECT_FALSE(chain.AddEffect(99));
   ASSERT_TRUE(chain.AddEffect(51));
   EXPECT_FALSE(chain.SetEffectValue(1, 3, 10));
   EXPECT_FALSE(chain.SetEffectValue(0, 7, 10));

@@ -16,7 +16,6 @@
 #include "processing/catalogue/generator_style.h"
 #include "processing/catalogue_fixture.h"
 #include "support/catalogue_names.h"
-#include "support/catalogue_unwired.h"
 
 namespace {
 
@@ -24,8 +23,6 @@ using crv::Engine;
 using crv::test::CallArgs;
 using crv::test::RunFilter;
 namespace cat = crv::processing::catalogue;
-
-const auto& kUnwired = crv::test::kUnwiredCatalogueNames;
 
 TEST(CatalogueTable, HoldsEveryNameInOrderOnce) {
   const auto table = cat::Catalogue();
@@ -38,11 +35,8 @@ TEST(CatalogueTable, HoldsEveryNameInOrderOnce) {
   EXPECT_EQ(table.size(), 215u);
 }
 
-TEST(CatalogueTable, ListsTheNamesStillUnwired) {
-  std::vector<std::string> unwired;
-  for (const cat::CatalogueEntry& e : cat::Catalogue())
-    if (e.recipe == nullptr) unwired.push_back(e.name);
-  EXPECT_EQ(unwired, std::vector<std::string>(std::begin(kUnwired), std::end(kUnwired)));
+TEST(CatalogueTable, EveryNameRunsARecipe) {
+  for (const cat::CatalogueEntry& e : cat::Catalogue()) EXPECT_NE(e.recipe, nullptr) << e.name;
   // The groups that share a recipe point at one function.
   EXPECT_EQ(cat::FindEntry("Adjust Lab")->recipe, cat::FindEntry("Channel")->recipe);
   EXPECT_EQ(cat::FindEntry("Mask Detail")->recipe, cat::FindEntry("Mask High Low")->recipe);

@@ -4,8 +4,11 @@
 
 #include "platform/effects/distort_kernels.h"
 #include "platform/effects/distort_slots.h"
+#include "platform/effects/drawn.h"
+#include "platform/effects/drawn_slots.h"
 #include "platform/effects/effects.h"
 #include "platform/effects/kernels.h"
+#include "platform/effects/relief.h"
 
 namespace crv::platform::effects {
 namespace {
@@ -88,6 +91,22 @@ constexpr EffectSpec kEffects[] = {
     Entry(52, "seamless", kSeamlessSlots, RunSeamless),
     Entry(54, "tilt", kTiltSlots, RunTilt),
     Entry(56, "scratch", kScratchSlots, RunScratch),
+    // Drawn generators and relief shading.
+    Entry(1, "lines", drawn_slots::kLines, RunLines),
+    Entry(2, "circles", drawn_slots::kCircles, RunCircles),
+    Entry(3, "rectangles", drawn_slots::kRectangles, RunRectangles),
+    Entry(4, "splines", drawn_slots::kSplines, RunSplines),
+    Entry(19, "edge", drawn_slots::kEdge, RunEdge),
+    Entry(20, "blobs", drawn_slots::kBlobs, RunBlobs),
+    Entry(23, "emboss", drawn_slots::kEmboss, RunEmboss),
+    Entry(24, "sine-plasma", drawn_slots::kSinePlasma, RunSinePlasma),
+    Entry(27, "bump", drawn_slots::kBump, RunBump),
+    Entry(37, "worms", drawn_slots::kWorms, RunWorms),
+    Entry(42, "pattern", drawn_slots::kPattern, RunPattern),
+    Entry(43, "points", drawn_slots::kPoints, RunPoints),
+    Entry(55, "fractal-plasma", drawn_slots::kFractalPlasma, RunFractalPlasma),
+    Entry(58, "trees", drawn_slots::kTrees, RunTrees),
+    Entry(59, "fibers", drawn_slots::kFibers, RunFibers),
 };
 
 }  // namespace

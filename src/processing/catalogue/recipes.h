@@ -196,4 +196,33 @@ void DistortByScratchLayer(const FilterCall& call);
 void DisplacementBump(const FilterCall& call);  // the five "Displacement Bump ..." names
 void Reduce(const FilterCall& call);
 
+// recipes_generators.cpp: the drawn generators.
+void Lines(const FilterCall& call);
+void Points(const FilterCall& call);
+void Circles(const FilterCall& call);
+void Rectangles(const FilterCall& call);
+void Splines(const FilterCall& call);
+void Worms(const FilterCall& call);
+void Fibers(const FilterCall& call);
+void Trees(const FilterCall& call);
+void Blobs(const FilterCall& call);
+void SinePlasma(const FilterCall& call);
+void FractalPlasma(const FilterCall& call);
+void Pattern(const FilterCall& call);
+
+// recipes_relief.cpp: emboss, bump, edge and bevel.
+void Emboss(const FilterCall& call);
+void Emboss2(const FilterCall& call);
+void Emboss3(const FilterCall& call);
+void ColorPencil2(const FilterCall& call);
+void Bump(const FilterCall& call);
+void Edge(const FilterCall& call);
+void Bevel(const FilterCall& call);
+
+// recipes_textures.cpp: the script-file families and the import-buffer fill.
+void Backgrounds(const FilterCall& call);      // "Backgrounds ..." (five names)
+void TexturizeEmboss(const FilterCall& call);  // "Texturize Emboss ..." (five names)
+void TexturizeBump(const FilterCall& call);    // "Texturize Bump ..." (five names)
+void ClipFill(const FilterCall& call);
+
 }  // namespace crv::processing::catalogue
