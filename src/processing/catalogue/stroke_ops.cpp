@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "core/row_pool.h"
@@ -108,7 +109,6 @@ bool CrackleCells(const uint8_t* src, int32_t width, int32_t height, uint8_t* ds
 bool ScribbleStrokes(const uint8_t* src, int32_t width, int32_t height, uint8_t* dst,
                      int32_t option, bool colourInk, int32_t density, int32_t seed) {
   if (!SizesOk(src, width, height, dst)) return false;
-  std::memset(dst, 255, size_t(width) * height * 3);
   const int64_t strokes = int64_t(width) * height * std::clamp(density, 0, 100) / 800;
   // The pixel offsets of a stroke in each of kDirections directions over half
   // a turn; the fixed options pick 0 (horizontal), half (vertical), a quarter.
@@ -121,19 +121,55 @@ bool ScribbleStrokes(const uint8_t* src, int32_t width, int32_t height, uint8_t*
       offY[d][t + kHalf] = int32_t(std::lround(t * std::sin(angle)));
     }
   static constexpr int32_t kFixed[] = {0, kDirections / 2, kDirections / 4};
-  FilterRandom random(seed, 0);
-  for (int64_t n = 0; n < strokes; ++n) {
-    const int32_t x = random.Below(width), y = random.Below(height);
-    const int32_t d = option >= 1 && option <= 3 ? kFixed[option - 1] : random.Below(kDirections);
-    const uint8_t* under = src + (int64_t(y) * width + x) * 3;
-    if (random.Below(256) >= 255 - Grey(under)) continue;
-    const uint8_t ink[3] = {colourInk ? under[0] : uint8_t(0), colourInk ? under[1] : uint8_t(0),
-                            colourInk ? under[2] : uint8_t(0)};
-    for (int32_t t = 0; t < kStrokeLength; ++t) {
-      const int32_t xx = x + offX[d][t], yy = y + offY[d][t];
-      if (xx < 0 || yy < 0 || xx >= width || yy >= height) continue;
-      std::memcpy(dst + (int64_t(yy) * width + xx) * 3, ink, 3);
+  // The draws come in one seeded sequence, taken kChunk strokes at a time;
+  // the strokes kept are filed, in order, under every band of kBand rows they
+  // touch, and the bands are drawn on the pool: a pixel sees its strokes in
+  // the sequence's order.
+  constexpr int32_t kBand = 16;
+  constexpr int64_t kChunk = int64_t(1) << 20;
+  struct Stroke {
+    int32_t x, y, d;
+    uint8_t ink[3];
+  };
+  const int32_t bands = (height + kBand - 1) / kBand;
+  const auto bandRows = [&](int32_t band) {
+    return std::pair{band * kBand, std::min(height, band * kBand + kBand)};
+  };
+  core::ParallelRows(bands, 1, [&](int32_t b0, int32_t b1) {
+    for (int32_t band = b0; band < b1; ++band) {
+      const auto [y0, y1] = bandRows(band);
+      std::memset(dst + int64_t(y0) * width * 3, 255, size_t(y1 - y0) * width * 3);
     }
+  });
+  std::vector<std::vector<Stroke>> filed(static_cast<size_t>(bands));
+  FilterRandom random(seed, 0);
+  for (int64_t n0 = 0; n0 < strokes; n0 += kChunk) {
+    for (auto& f : filed) f.clear();
+    for (int64_t n = n0; n < std::min(strokes, n0 + kChunk); ++n) {
+      const int32_t x = random.Below(width), y = random.Below(height);
+      const int32_t d = option >= 1 && option <= 3 ? kFixed[option - 1] : random.Below(kDirections);
+      const uint8_t* under = src + (int64_t(y) * width + x) * 3;
+      if (random.Below(256) >= 255 - Grey(under)) continue;
+      const Stroke s{x,
+                     y,
+                     d,
+                     {colourInk ? under[0] : uint8_t(0), colourInk ? under[1] : uint8_t(0),
+                      colourInk ? under[2] : uint8_t(0)}};
+      const int32_t first = std::max(0, y - kHalf) / kBand;
+      const int32_t last = std::min(height - 1, y + kHalf) / kBand;
+      for (int32_t band = first; band <= last; ++band) filed[size_t(band)].push_back(s);
+    }
+    core::ParallelRows(bands, 1, [&](int32_t b0, int32_t b1) {
+      for (int32_t band = b0; band < b1; ++band) {
+        const auto [y0, y1] = bandRows(band);
+        for (const Stroke& s : filed[size_t(band)])
+          for (int32_t t = 0; t < kStrokeLength; ++t) {
+            const int32_t xx = s.x + offX[s.d][t], yy = s.y + offY[s.d][t];
+            if (xx < 0 || yy < y0 || xx >= width || yy >= y1) continue;
+            std::memcpy(dst + (int64_t(yy) * width + xx) * 3, s.ink, 3);
+          }
+      }
+    });
   }
   return true;
 }
