@@ -121,16 +121,20 @@ bool ScribbleStrokes(const uint8_t* src, int32_t width, int32_t height, uint8_t*
       offY[d][t + kHalf] = int32_t(std::lround(t * std::sin(angle)));
     }
   static constexpr int32_t kFixed[] = {0, kDirections / 2, kDirections / 4};
-  // The draws come in one seeded sequence, taken kChunk strokes at a time;
-  // the strokes kept are filed, in order, under every band of kBand rows they
-  // touch, and the bands are drawn on the pool: a pixel sees its strokes in
-  // the sequence's order.
+  // The draws come in one seeded sequence of a fixed number of draws a
+  // stroke, taken kChunk strokes at a time and cut into segments of kSegment
+  // strokes drawn side by side (each skipping to its place in the sequence).
+  // A segment files its kept strokes, in order, under every band of kBand rows
+  // they touch; the bands are then drawn on the pool, segment after segment,
+  // so a pixel sees its strokes in the sequence's order.
   constexpr int32_t kBand = 16;
-  constexpr int64_t kChunk = int64_t(1) << 20;
+  constexpr int64_t kSegment = int64_t(1) << 16, kChunk = kSegment * 16;
   struct Stroke {
     int32_t x, y, d;
     uint8_t ink[3];
   };
+  const bool fixed = option >= 1 && option <= 3;
+  const uint64_t drawsPerStroke = fixed ? 3 : 4;
   const int32_t bands = (height + kBand - 1) / kBand;
   const auto bandRows = [&](int32_t band) {
     return std::pair{band * kBand, std::min(height, band * kBand + kBand)};
@@ -141,33 +145,44 @@ bool ScribbleStrokes(const uint8_t* src, int32_t width, int32_t height, uint8_t*
       std::memset(dst + int64_t(y0) * width * 3, 255, size_t(y1 - y0) * width * 3);
     }
   });
-  std::vector<std::vector<Stroke>> filed(static_cast<size_t>(bands));
-  FilterRandom random(seed, 0);
+  std::vector<std::vector<std::vector<Stroke>>> filed(kChunk / kSegment);
+  for (auto& segment : filed) segment.resize(static_cast<size_t>(bands));
   for (int64_t n0 = 0; n0 < strokes; n0 += kChunk) {
-    for (auto& f : filed) f.clear();
-    for (int64_t n = n0; n < std::min(strokes, n0 + kChunk); ++n) {
-      const int32_t x = random.Below(width), y = random.Below(height);
-      const int32_t d = option >= 1 && option <= 3 ? kFixed[option - 1] : random.Below(kDirections);
-      const uint8_t* under = src + (int64_t(y) * width + x) * 3;
-      if (random.Below(256) >= 255 - Grey(under)) continue;
-      const Stroke s{x,
-                     y,
-                     d,
-                     {colourInk ? under[0] : uint8_t(0), colourInk ? under[1] : uint8_t(0),
-                      colourInk ? under[2] : uint8_t(0)}};
-      const int32_t first = std::max(0, y - kHalf) / kBand;
-      const int32_t last = std::min(height - 1, y + kHalf) / kBand;
-      for (int32_t band = first; band <= last; ++band) filed[size_t(band)].push_back(s);
-    }
+    const int64_t n1 = std::min(strokes, n0 + kChunk);
+    const int32_t segments = int32_t((n1 - n0 + kSegment - 1) / kSegment);
+    core::ParallelRows(segments, 1, [&](int32_t s0, int32_t s1) {
+      for (int32_t seg = s0; seg < s1; ++seg) {
+        auto& lists = filed[size_t(seg)];
+        for (auto& list : lists) list.clear();
+        const int64_t first = n0 + seg * kSegment;
+        FilterRandom random(seed, 0);
+        random.Skip(uint64_t(first) * drawsPerStroke);
+        for (int64_t n = first; n < std::min(n1, first + kSegment); ++n) {
+          const int32_t x = random.Below(width), y = random.Below(height);
+          const int32_t d = fixed ? kFixed[option - 1] : random.Below(kDirections);
+          const uint8_t* under = src + (int64_t(y) * width + x) * 3;
+          if (random.Below(256) >= 255 - Grey(under)) continue;
+          const Stroke s{x,
+                         y,
+                         d,
+                         {colourInk ? under[0] : uint8_t(0), colourInk ? under[1] : uint8_t(0),
+                          colourInk ? under[2] : uint8_t(0)}};
+          const int32_t top = std::max(0, y - kHalf) / kBand;
+          const int32_t bottom = std::min(height - 1, y + kHalf) / kBand;
+          for (int32_t band = top; band <= bottom; ++band) lists[size_t(band)].push_back(s);
+        }
+      }
+    });
     core::ParallelRows(bands, 1, [&](int32_t b0, int32_t b1) {
       for (int32_t band = b0; band < b1; ++band) {
         const auto [y0, y1] = bandRows(band);
-        for (const Stroke& s : filed[size_t(band)])
-          for (int32_t t = 0; t < kStrokeLength; ++t) {
-            const int32_t xx = s.x + offX[s.d][t], yy = s.y + offY[s.d][t];
-            if (xx < 0 || yy < y0 || xx >= width || yy >= y1) continue;
-            std::memcpy(dst + (int64_t(yy) * width + xx) * 3, s.ink, 3);
-          }
+        for (int32_t seg = 0; seg < segments; ++seg)
+          for (const Stroke& s : filed[size_t(seg)][size_t(band)])
+            for (int32_t t = 0; t < kStrokeLength; ++t) {
+              const int32_t xx = s.x + offX[s.d][t], yy = s.y + offY[s.d][t];
+              if (xx < 0 || yy < y0 || xx >= width || yy >= y1) continue;
+              std::memcpy(dst + (int64_t(yy) * width + xx) * 3, s.ink, 3);
+            }
       }
     });
   }
