@@ -17,7 +17,13 @@ inline bool SizesOk(const void* p, int32_t w, int32_t h, int32_t bpp = 3) {
   return p != nullptr && w > 0 && h > 0 && int64_t(w) * h <= kMaxPixels && bpp >= 1 && bpp <= 4;
 }
 inline int32_t Grey(const uint8_t* p) { return (77 * p[0] + 150 * p[1] + 29 * p[2]) >> 8; }
-inline uint8_t Byte(double v) { return uint8_t(std::clamp(std::lround(v), 0l, 255l)); }
+// std::lround (halves away from zero) held to 0..255, without the library call.
+inline uint8_t Byte(double v) {
+  if (!(v > -0.5)) return 0;
+  if (v >= 254.5) return 255;
+  const int32_t i = int32_t(v);
+  return uint8_t(i + int32_t(v - i >= 0.5));
+}
 
 }  // namespace
 
@@ -217,12 +223,17 @@ bool Fingerprint(const uint8_t* grey, int32_t width, int32_t height, uint8_t* ou
   const double push = 2 * std::numbers::pi * std::clamp(strength, 0, 100) / 25.0 / 255.0;
   const double cx = (width - 1) / 2.0, cy = (height - 1) / 2.0;
   core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
-    for (int32_t y = y0; y < y1; ++y)
+    // A row's phases from the centre, mirrored about the middle column.
+    std::vector<double> phase(static_cast<size_t>(width));
+    for (int32_t y = y0; y < y1; ++y) {
+      for (int32_t x = 0; x < (width + 1) / 2; ++x)
+        phase[size_t(x)] = phase[size_t(width - 1 - x)] = std::hypot(x - cx, y - cy) * k;
       for (int32_t x = 0; x < width; ++x) {
         const int64_t i = int64_t(y) * width + x;
-        const double c = std::cos(std::hypot(x - cx, y - cy) * k + grey[i] * push);
+        const double c = std::cos(phase[size_t(x)] + grey[i] * push);
         out[i] = hard ? (c >= 0 ? 255 : 0) : Byte(128 + 127 * c);
       }
+    }
   });
   return true;
 }
