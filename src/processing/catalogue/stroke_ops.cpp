@@ -40,26 +40,41 @@ bool StippleDots(const uint8_t* src, int32_t width, int32_t height, uint8_t* dst
       }
     }
   });
+  // The disc's offsets in scan order: a pixel takes the first start among them.
+  struct Offset {
+    int32_t dx, dy;
+    int64_t step;
+  };
+  std::vector<Offset> disc;
+  for (int32_t dy = -r; dy <= r; ++dy)
+    for (int32_t dx = -r; dx <= r; ++dx)
+      if (dx * dx + dy * dy <= r * r) disc.push_back({dx, dy, int64_t(dy) * width + dx});
   core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
-    for (int32_t y = y0; y < y1; ++y)
+    for (int32_t y = y0; y < y1; ++y) {
+      const bool rowInside = y >= r && y < height - r;
       for (int32_t x = 0; x < width; ++x) {
-        uint8_t* out = dst + (int64_t(y) * width + x) * 3;
-        out[0] = out[1] = out[2] = 255;
-        bool done = false;
-        for (int32_t dy = -r; dy <= r && !done; ++dy)
-          for (int32_t dx = -r; dx <= r && !done; ++dx) {
-            const int32_t xx = x + dx, yy = y + dy;
-            if (xx < 0 || yy < 0 || xx >= width || yy >= height || dx * dx + dy * dy > r * r)
-              continue;
-            const int64_t i = int64_t(yy) * width + xx;
-            if (!starts[size_t(i)]) continue;
-            if (option == 1)
-              std::memcpy(out, src + i * 3, 3);
-            else
-              out[0] = out[1] = out[2] = 0;
-            done = true;
+        const int64_t at = int64_t(y) * width + x;
+        const bool inside = rowInside && x >= r && x < width - r;
+        int64_t hit = -1;
+        for (const Offset& o : disc) {
+          if (!inside) {
+            const int32_t xx = x + o.dx, yy = y + o.dy;
+            if (xx < 0 || yy < 0 || xx >= width || yy >= height) continue;
           }
+          if (starts[size_t(at + o.step)]) {
+            hit = at + o.step;
+            break;
+          }
+        }
+        uint8_t* out = dst + at * 3;
+        if (hit < 0)
+          out[0] = out[1] = out[2] = 255;
+        else if (option == 1)
+          std::memcpy(out, src + hit * 3, 3);
+        else
+          out[0] = out[1] = out[2] = 0;
       }
+    }
   });
   return true;
 }

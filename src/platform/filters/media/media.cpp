@@ -245,6 +245,9 @@ bool WatercolorTint(const uint8_t* src, int32_t width, int32_t height, uint8_t* 
   const bool sharp = (mode & 1) != 0, keepSaturation = (mode & 2) != 0;
   const double wash = a / 2, sat = keepSaturation ? 1.0 : 1 - a / 2;
   const int64_t row = int64_t(width) * 3;
+  // Each 3 x 3 sum's mean, worked out once.
+  std::vector<double> mean(9 * 255 + 1);
+  for (size_t sum = 0; sum < mean.size(); ++sum) mean[sum] = double(sum) / 9.0;
   core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
     for (int32_t y = y0; y < y1; ++y) {
       // The three rows of the 3 x 3 window, the edge rows repeated.
@@ -259,7 +262,7 @@ bool WatercolorTint(const uint8_t* src, int32_t width, int32_t height, uint8_t* 
           for (int c = 0; c < 3; ++c) {
             int32_t sum = 0;
             for (const uint8_t* r : rows) sum += r[xs[0] + c] + r[xs[1] + c] + r[xs[2] + c];
-            m[c] = sum / 9.0;
+            m[c] = mean[size_t(sum)];
           }
         }
         const double l = (77 * m[0] + 150 * m[1] + 29 * m[2]) / 256;
