@@ -249,21 +249,22 @@ bool WatercolorTint(const uint8_t* src, int32_t width, int32_t height, uint8_t* 
   std::vector<double> mean(9 * 255 + 1);
   for (size_t sum = 0; sum < mean.size(); ++sum) mean[sum] = double(sum) / 9.0;
   core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
+    // The column sums of the window's three rows, the edge rows repeated.
+    std::vector<int32_t> column(static_cast<size_t>(row));
     for (int32_t y = y0; y < y1; ++y) {
-      // The three rows of the 3 x 3 window, the edge rows repeated.
-      const uint8_t* rows[3] = {src + std::max(0, y - 1) * row, src + y * row,
-                                src + std::min(height - 1, y + 1) * row};
+      const uint8_t *above = src + std::max(0, y - 1) * row, *here = src + y * row,
+                    *below = src + std::min(height - 1, y + 1) * row;
+      if (!sharp)
+        for (int64_t i = 0; i < row; ++i) column[size_t(i)] = above[i] + here[i] + below[i];
       for (int32_t x = 0; x < width; ++x) {
         double m[3];
         if (sharp) {
-          for (int c = 0; c < 3; ++c) m[c] = rows[1][x * 3 + c];
+          for (int c = 0; c < 3; ++c) m[c] = here[x * 3 + c];
         } else {
-          const int32_t xs[3] = {std::max(0, x - 1) * 3, x * 3, std::min(width - 1, x + 1) * 3};
-          for (int c = 0; c < 3; ++c) {
-            int32_t sum = 0;
-            for (const uint8_t* r : rows) sum += r[xs[0] + c] + r[xs[1] + c] + r[xs[2] + c];
-            m[c] = mean[size_t(sum)];
-          }
+          const int32_t left = std::max(0, x - 1) * 3, right = std::min(width - 1, x + 1) * 3;
+          for (int c = 0; c < 3; ++c)
+            m[c] = mean[size_t(column[size_t(left + c)] + column[size_t(x * 3 + c)] +
+                               column[size_t(right + c)])];
         }
         const double l = (77 * m[0] + 150 * m[1] + 29 * m[2]) / 256;
         uint8_t* out = dst + y * row + x * 3;
