@@ -1,6 +1,7 @@
 #include "processing/catalogue/stroke_ops.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -55,17 +56,17 @@ bool StippleDots(const uint8_t* src, int32_t width, int32_t height, uint8_t* dst
       for (int32_t x = 0; x < width; ++x) {
         const int64_t at = int64_t(y) * width + x;
         const bool inside = rowInside && x >= r && x < width - r;
-        int64_t hit = -1;
-        for (const Offset& o : disc) {
+        // The starts under the disc as bits in scan order; the lowest set bit wins.
+        uint64_t under = 0;
+        for (size_t k = 0; k < disc.size(); ++k) {
+          const Offset& o = disc[k];
           if (!inside) {
             const int32_t xx = x + o.dx, yy = y + o.dy;
             if (xx < 0 || yy < 0 || xx >= width || yy >= height) continue;
           }
-          if (starts[size_t(at + o.step)]) {
-            hit = at + o.step;
-            break;
-          }
+          under |= uint64_t(starts[size_t(at + o.step)]) << k;
         }
+        const int64_t hit = under == 0 ? -1 : at + disc[size_t(std::countr_zero(under))].step;
         uint8_t* out = dst + at * 3;
         if (hit < 0)
           out[0] = out[1] = out[2] = 255;
