@@ -95,6 +95,7 @@ struct Octave {
   float weight;
   int32_t cols, rows;
   std::vector<uint32_t> lattice;
+  std::vector<float> unit;  // the lattice words as 24-bit fractions in 0..1, for value noise
 };
 
 // Where a pixel column (or row) falls in an octave's lattice: the cell, the
@@ -220,14 +221,16 @@ bool HugoNoiseField(uint8_t* grey, int32_t width, int32_t height, int32_t octave
   for (int32_t o = 0; o < std::clamp(octaves, 1, 8) && cell >= 2;
        ++o, cell /= 2, weight *= float(keep)) {
     const int32_t cols = int32_t(width / cell) + 1, rows = int32_t(height / cell) + 1;
-    field.push_back({cell, weight, cols, rows, Lattice(seed, uint32_t(o), cols, rows)});
+    field.push_back({cell, weight, cols, rows, Lattice(seed, uint32_t(o), cols, rows), {}});
+    Octave& added = field.back();
+    added.unit.resize(added.lattice.size());
+    for (size_t i = 0; i < added.lattice.size(); ++i)
+      added.unit[i] = float(added.lattice[i] >> 8) * (1.0f / 16777216.0f);
   }
   const auto value = [](const Octave& o, const Place& px, const Place& py) {
     const int32_t ix = px.i, iy = py.i;
     const float tx = px.t, ty = py.t;
-    const auto at = [&](int32_t i, int32_t j) {
-      return float(o.lattice[size_t(j) * (o.cols + 1) + i] >> 8) * (1.0f / 16777216.0f);
-    };
+    const auto at = [&](int32_t i, int32_t j) { return o.unit[size_t(j) * (o.cols + 1) + i]; };
     const float top = at(ix, iy) + (at(ix + 1, iy) - at(ix, iy)) * tx;
     const float bottom = at(ix, iy + 1) + (at(ix + 1, iy + 1) - at(ix, iy + 1)) * tx;
     return top + (bottom - top) * ty;
@@ -245,7 +248,7 @@ bool PerlinNoiseField(uint8_t* grey, int32_t width, int32_t height, double persi
   float weight = 1;
   for (int32_t o = 0; o < 8 && cell >= 2; ++o, cell /= 2, weight *= float(keep)) {
     const int32_t cols = int32_t(width / cell) + 1, rows = int32_t(height / cell) + 1;
-    field.push_back({cell, weight, cols, rows, Lattice(seed, 16 + uint32_t(o), cols, rows)});
+    field.push_back({cell, weight, cols, rows, Lattice(seed, 16 + uint32_t(o), cols, rows), {}});
   }
   // Gradients: one of eight unit directions a lattice point.
   static constexpr float kGx[8] = {1, -1, 0, 0, 0.7071f, -0.7071f, 0.7071f, -0.7071f};
