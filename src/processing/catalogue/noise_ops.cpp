@@ -1,6 +1,7 @@
 #include "processing/catalogue/noise_ops.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -96,6 +97,7 @@ struct Octave {
   int32_t cols, rows;
   std::vector<uint32_t> lattice;
   std::vector<float> unit;  // the lattice words as 24-bit fractions in 0..1, for value noise
+  std::vector<std::array<float, 2>> gradient;  // each lattice point's direction, for Perlin noise
 };
 
 // Where a pixel column (or row) falls in an octave's lattice: the cell, the
@@ -221,7 +223,7 @@ bool HugoNoiseField(uint8_t* grey, int32_t width, int32_t height, int32_t octave
   for (int32_t o = 0; o < std::clamp(octaves, 1, 8) && cell >= 2;
        ++o, cell /= 2, weight *= float(keep)) {
     const int32_t cols = int32_t(width / cell) + 1, rows = int32_t(height / cell) + 1;
-    field.push_back({cell, weight, cols, rows, Lattice(seed, uint32_t(o), cols, rows), {}});
+    field.push_back({cell, weight, cols, rows, Lattice(seed, uint32_t(o), cols, rows), {}, {}});
     Octave& added = field.back();
     added.unit.resize(added.lattice.size());
     for (size_t i = 0; i < added.lattice.size(); ++i)
@@ -243,22 +245,27 @@ bool PerlinNoiseField(uint8_t* grey, int32_t width, int32_t height, double persi
                       int32_t seed) {
   if (!SizesOk(grey, width, height)) return false;
   const double keep = std::isnan(persistence) ? 0.0 : std::clamp(persistence, 0.0, 1.0);
+  // Gradients: one of eight unit directions a lattice point.
+  static constexpr float kGx[8] = {1, -1, 0, 0, 0.7071f, -0.7071f, 0.7071f, -0.7071f};
+  static constexpr float kGy[8] = {0, 0, 1, -1, 0.7071f, 0.7071f, -0.7071f, -0.7071f};
   std::vector<Octave> field;
   double cell = std::max(2.0, std::max(width, height) / 4.0);
   float weight = 1;
   for (int32_t o = 0; o < 8 && cell >= 2; ++o, cell /= 2, weight *= float(keep)) {
     const int32_t cols = int32_t(width / cell) + 1, rows = int32_t(height / cell) + 1;
-    field.push_back({cell, weight, cols, rows, Lattice(seed, 16 + uint32_t(o), cols, rows), {}});
+    field.push_back(
+        {cell, weight, cols, rows, Lattice(seed, 16 + uint32_t(o), cols, rows), {}, {}});
+    Octave& added = field.back();
+    added.gradient.resize(added.lattice.size());
+    for (size_t i = 0; i < added.lattice.size(); ++i)
+      added.gradient[i] = {kGx[added.lattice[i] >> 29], kGy[added.lattice[i] >> 29]};
   }
-  // Gradients: one of eight unit directions a lattice point.
-  static constexpr float kGx[8] = {1, -1, 0, 0, 0.7071f, -0.7071f, 0.7071f, -0.7071f};
-  static constexpr float kGy[8] = {0, 0, 1, -1, 0.7071f, 0.7071f, -0.7071f, -0.7071f};
   const auto value = [](const Octave& o, const Place& px, const Place& py) {
     const int32_t ix = px.i, iy = py.i;
     const float dx = px.d, dy = py.d;
     const auto dot = [&](int32_t i, int32_t j, float ox, float oy) {
-      const uint32_t g = o.lattice[size_t(iy + j) * (o.cols + 1) + ix + i] >> 29;
-      return kGx[g] * ox + kGy[g] * oy;
+      const std::array<float, 2>& g = o.gradient[size_t(iy + j) * (o.cols + 1) + ix + i];
+      return g[0] * ox + g[1] * oy;
     };
     const float tx = px.t, ty = py.t;
     const float top = dot(0, 0, dx, dy) + (dot(1, 0, dx - 1, dy) - dot(0, 0, dx, dy)) * tx;
