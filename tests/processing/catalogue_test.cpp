@@ -107,6 +107,16 @@ TEST(FilterRandomTest, SeedAndStreamFixTheSequence) {
   EXPECT_EQ(e.Below(0), 0);
 }
 
+TEST(FilterRandomTest, SkipLandsWhereTheDrawsWouldHave) {
+  // Parts of one sequence drawn side by side rely on this.
+  for (const uint64_t n : {0ull, 1ull, 3ull, 200003ull}) {
+    cat::FilterRandom walked(-7, 2), skipped(-7, 2);
+    for (uint64_t i = 0; i < n; ++i) walked.Next();
+    skipped.Skip(n);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(skipped.Next(), walked.Next()) << n;
+  }
+}
+
 TEST(GeneratorValuesTest, StyleRenumberingAndInk) {
   const int32_t cases[][2] = {{0, 12}, {1, 0}, {12, 11}, {13, 13}, {17, 17}, {-4, -4}, {99, 99}};
   for (const auto& c : cases) EXPECT_EQ(cat::GeneratorStyle(c[0]), c[1]) << c[0];

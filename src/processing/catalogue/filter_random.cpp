@@ -6,12 +6,18 @@ namespace crv::processing::catalogue {
 FilterRandom::FilterRandom(int32_t seed, uint32_t stream)
     : state_((uint64_t(uint32_t(seed)) << 32 | stream) ^ 0x9E3779B97F4A7C15ull) {}
 
+namespace {
+constexpr uint64_t kStep = 0x9E3779B97F4A7C15ull;
+}  // namespace
+
 uint32_t FilterRandom::Next() {
-  uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+  uint64_t z = (state_ += kStep);
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   return uint32_t((z ^ (z >> 31)) >> 32);
 }
+
+void FilterRandom::Skip(uint64_t n) { state_ += n * kStep; }
 
 double FilterRandom::Uniform() { return Next() * (1.0 / 4294967296.0); }
 

@@ -1,6 +1,7 @@
 #include "processing/catalogue/noise_ops.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -95,24 +96,49 @@ struct Octave {
   float weight;
   int32_t cols, rows;
   std::vector<uint32_t> lattice;
+  std::vector<float> unit;  // the lattice words as 24-bit fractions in 0..1, for value noise
+  std::vector<std::array<float, 2>> gradient;  // each lattice point's direction, for Perlin noise
 };
 
-// Sums the octaves' values at every pixel (value(o, fx, fy) of the octave's
-// lattice at the fractional cell position) and writes map(sum / total).
+// Where a pixel column (or row) falls in an octave's lattice: the cell, the
+// fraction into it and its smoothed weight.
+struct Place {
+  int32_t i;
+  float d, t;
+};
+inline Place PlaceOf(int32_t x, double cell) {
+  const float f = float(x / cell);
+  const int32_t i = int32_t(f);
+  return {i, f - i, Smooth(f - i)};
+}
+
+// Sums the octaves' values at every pixel (value(o, column, row) of the
+// octave's lattice at the pixel's places) and writes map(sum / total). The
+// column places are worked out once a field, the row places once a row.
 template <class ValueFn, class MapFn>
 void RenderField(uint8_t* grey, int32_t width, int32_t height, std::vector<Octave>& octaves,
                  const ValueFn& value, const MapFn& map) {
   float total = 0;
   for (const Octave& o : octaves) total += o.weight;
   if (total <= 0) total = 1;
+  std::vector<std::vector<Place>> columns(octaves.size());
+  for (size_t k = 0; k < octaves.size(); ++k) {
+    columns[k].resize(size_t(width));
+    for (int32_t x = 0; x < width; ++x) columns[k][size_t(x)] = PlaceOf(x, octaves[k].cell);
+  }
   core::ParallelRows(height, 8, [&](int32_t y0, int32_t y1) {
-    for (int32_t y = y0; y < y1; ++y)
-      for (int32_t x = 0; x < width; ++x) {
-        float sum = 0;
-        for (const Octave& o : octaves)
-          sum += o.weight * value(o, float(x / o.cell), float(y / o.cell));
-        grey[int64_t(y) * width + x] = map(sum / total);
+    std::vector<float> sum(static_cast<size_t>(width));
+    for (int32_t y = y0; y < y1; ++y) {
+      std::fill(sum.begin(), sum.end(), 0.0f);
+      for (size_t k = 0; k < octaves.size(); ++k) {
+        const Octave& o = octaves[k];
+        const Place row = PlaceOf(y, o.cell);
+        const Place* column = columns[k].data();
+        for (int32_t x = 0; x < width; ++x) sum[size_t(x)] += o.weight * value(o, column[x], row);
       }
+      uint8_t* out = grey + int64_t(y) * width;
+      for (int32_t x = 0; x < width; ++x) out[x] = map(sum[size_t(x)] / total);
+    }
   });
 }
 
@@ -197,14 +223,16 @@ bool HugoNoiseField(uint8_t* grey, int32_t width, int32_t height, int32_t octave
   for (int32_t o = 0; o < std::clamp(octaves, 1, 8) && cell >= 2;
        ++o, cell /= 2, weight *= float(keep)) {
     const int32_t cols = int32_t(width / cell) + 1, rows = int32_t(height / cell) + 1;
-    field.push_back({cell, weight, cols, rows, Lattice(seed, uint32_t(o), cols, rows)});
+    field.push_back({cell, weight, cols, rows, Lattice(seed, uint32_t(o), cols, rows), {}, {}});
+    Octave& added = field.back();
+    added.unit.resize(added.lattice.size());
+    for (size_t i = 0; i < added.lattice.size(); ++i)
+      added.unit[i] = float(added.lattice[i] >> 8) * (1.0f / 16777216.0f);
   }
-  const auto value = [](const Octave& o, float fx, float fy) {
-    const int32_t ix = int32_t(fx), iy = int32_t(fy);
-    const float tx = Smooth(fx - ix), ty = Smooth(fy - iy);
-    const auto at = [&](int32_t i, int32_t j) {
-      return float(o.lattice[size_t(j) * (o.cols + 1) + i] >> 8) * (1.0f / 16777216.0f);
-    };
+  const auto value = [](const Octave& o, const Place& px, const Place& py) {
+    const int32_t ix = px.i, iy = py.i;
+    const float tx = px.t, ty = py.t;
+    const auto at = [&](int32_t i, int32_t j) { return o.unit[size_t(j) * (o.cols + 1) + i]; };
     const float top = at(ix, iy) + (at(ix + 1, iy) - at(ix, iy)) * tx;
     const float bottom = at(ix, iy + 1) + (at(ix + 1, iy + 1) - at(ix, iy + 1)) * tx;
     return top + (bottom - top) * ty;
@@ -217,24 +245,29 @@ bool PerlinNoiseField(uint8_t* grey, int32_t width, int32_t height, double persi
                       int32_t seed) {
   if (!SizesOk(grey, width, height)) return false;
   const double keep = std::isnan(persistence) ? 0.0 : std::clamp(persistence, 0.0, 1.0);
+  // Gradients: one of eight unit directions a lattice point.
+  static constexpr float kGx[8] = {1, -1, 0, 0, 0.7071f, -0.7071f, 0.7071f, -0.7071f};
+  static constexpr float kGy[8] = {0, 0, 1, -1, 0.7071f, 0.7071f, -0.7071f, -0.7071f};
   std::vector<Octave> field;
   double cell = std::max(2.0, std::max(width, height) / 4.0);
   float weight = 1;
   for (int32_t o = 0; o < 8 && cell >= 2; ++o, cell /= 2, weight *= float(keep)) {
     const int32_t cols = int32_t(width / cell) + 1, rows = int32_t(height / cell) + 1;
-    field.push_back({cell, weight, cols, rows, Lattice(seed, 16 + uint32_t(o), cols, rows)});
+    field.push_back(
+        {cell, weight, cols, rows, Lattice(seed, 16 + uint32_t(o), cols, rows), {}, {}});
+    Octave& added = field.back();
+    added.gradient.resize(added.lattice.size());
+    for (size_t i = 0; i < added.lattice.size(); ++i)
+      added.gradient[i] = {kGx[added.lattice[i] >> 29], kGy[added.lattice[i] >> 29]};
   }
-  // Gradients: one of eight unit directions a lattice point.
-  static constexpr float kGx[8] = {1, -1, 0, 0, 0.7071f, -0.7071f, 0.7071f, -0.7071f};
-  static constexpr float kGy[8] = {0, 0, 1, -1, 0.7071f, 0.7071f, -0.7071f, -0.7071f};
-  const auto value = [](const Octave& o, float fx, float fy) {
-    const int32_t ix = int32_t(fx), iy = int32_t(fy);
-    const float dx = fx - ix, dy = fy - iy;
+  const auto value = [](const Octave& o, const Place& px, const Place& py) {
+    const int32_t ix = px.i, iy = py.i;
+    const float dx = px.d, dy = py.d;
     const auto dot = [&](int32_t i, int32_t j, float ox, float oy) {
-      const uint32_t g = o.lattice[size_t(iy + j) * (o.cols + 1) + ix + i] >> 29;
-      return kGx[g] * ox + kGy[g] * oy;
+      const std::array<float, 2>& g = o.gradient[size_t(iy + j) * (o.cols + 1) + ix + i];
+      return g[0] * ox + g[1] * oy;
     };
-    const float tx = Smooth(dx), ty = Smooth(dy);
+    const float tx = px.t, ty = py.t;
     const float top = dot(0, 0, dx, dy) + (dot(1, 0, dx - 1, dy) - dot(0, 0, dx, dy)) * tx;
     const float bottom =
         dot(0, 1, dx, dy - 1) + (dot(1, 1, dx - 1, dy - 1) - dot(0, 1, dx, dy - 1)) * tx;

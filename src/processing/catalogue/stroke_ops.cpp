@@ -1,9 +1,11 @@
 #include "processing/catalogue/stroke_ops.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "core/row_pool.h"
@@ -39,26 +41,41 @@ bool StippleDots(const uint8_t* src, int32_t width, int32_t height, uint8_t* dst
       }
     }
   });
+  // The disc's offsets in scan order: a pixel takes the first start among them.
+  struct Offset {
+    int32_t dx, dy;
+    int64_t step;
+  };
+  std::vector<Offset> disc;
+  for (int32_t dy = -r; dy <= r; ++dy)
+    for (int32_t dx = -r; dx <= r; ++dx)
+      if (dx * dx + dy * dy <= r * r) disc.push_back({dx, dy, int64_t(dy) * width + dx});
   core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
-    for (int32_t y = y0; y < y1; ++y)
+    for (int32_t y = y0; y < y1; ++y) {
+      const bool rowInside = y >= r && y < height - r;
       for (int32_t x = 0; x < width; ++x) {
-        uint8_t* out = dst + (int64_t(y) * width + x) * 3;
-        out[0] = out[1] = out[2] = 255;
-        bool done = false;
-        for (int32_t dy = -r; dy <= r && !done; ++dy)
-          for (int32_t dx = -r; dx <= r && !done; ++dx) {
-            const int32_t xx = x + dx, yy = y + dy;
-            if (xx < 0 || yy < 0 || xx >= width || yy >= height || dx * dx + dy * dy > r * r)
-              continue;
-            const int64_t i = int64_t(yy) * width + xx;
-            if (!starts[size_t(i)]) continue;
-            if (option == 1)
-              std::memcpy(out, src + i * 3, 3);
-            else
-              out[0] = out[1] = out[2] = 0;
-            done = true;
+        const int64_t at = int64_t(y) * width + x;
+        const bool inside = rowInside && x >= r && x < width - r;
+        // The starts under the disc as bits in scan order; the lowest set bit wins.
+        uint64_t under = 0;
+        for (size_t k = 0; k < disc.size(); ++k) {
+          const Offset& o = disc[k];
+          if (!inside) {
+            const int32_t xx = x + o.dx, yy = y + o.dy;
+            if (xx < 0 || yy < 0 || xx >= width || yy >= height) continue;
           }
+          under |= uint64_t(starts[size_t(at + o.step)]) << k;
+        }
+        const int64_t hit = under == 0 ? -1 : at + disc[size_t(std::countr_zero(under))].step;
+        uint8_t* out = dst + at * 3;
+        if (hit < 0)
+          out[0] = out[1] = out[2] = 255;
+        else if (option == 1)
+          std::memcpy(out, src + hit * 3, 3);
+        else
+          out[0] = out[1] = out[2] = 0;
       }
+    }
   });
   return true;
 }
@@ -108,7 +125,6 @@ bool CrackleCells(const uint8_t* src, int32_t width, int32_t height, uint8_t* ds
 bool ScribbleStrokes(const uint8_t* src, int32_t width, int32_t height, uint8_t* dst,
                      int32_t option, bool colourInk, int32_t density, int32_t seed) {
   if (!SizesOk(src, width, height, dst)) return false;
-  std::memset(dst, 255, size_t(width) * height * 3);
   const int64_t strokes = int64_t(width) * height * std::clamp(density, 0, 100) / 800;
   // The pixel offsets of a stroke in each of kDirections directions over half
   // a turn; the fixed options pick 0 (horizontal), half (vertical), a quarter.
@@ -121,19 +137,70 @@ bool ScribbleStrokes(const uint8_t* src, int32_t width, int32_t height, uint8_t*
       offY[d][t + kHalf] = int32_t(std::lround(t * std::sin(angle)));
     }
   static constexpr int32_t kFixed[] = {0, kDirections / 2, kDirections / 4};
-  FilterRandom random(seed, 0);
-  for (int64_t n = 0; n < strokes; ++n) {
-    const int32_t x = random.Below(width), y = random.Below(height);
-    const int32_t d = option >= 1 && option <= 3 ? kFixed[option - 1] : random.Below(kDirections);
-    const uint8_t* under = src + (int64_t(y) * width + x) * 3;
-    if (random.Below(256) >= 255 - Grey(under)) continue;
-    const uint8_t ink[3] = {colourInk ? under[0] : uint8_t(0), colourInk ? under[1] : uint8_t(0),
-                            colourInk ? under[2] : uint8_t(0)};
-    for (int32_t t = 0; t < kStrokeLength; ++t) {
-      const int32_t xx = x + offX[d][t], yy = y + offY[d][t];
-      if (xx < 0 || yy < 0 || xx >= width || yy >= height) continue;
-      std::memcpy(dst + (int64_t(yy) * width + xx) * 3, ink, 3);
+  // The draws come in one seeded sequence of a fixed number of draws a
+  // stroke, taken kChunk strokes at a time and cut into segments of kSegment
+  // strokes drawn side by side (each skipping to its place in the sequence).
+  // A segment files its kept strokes, in order, under every band of kBand rows
+  // they touch; the bands are then drawn on the pool, segment after segment,
+  // so a pixel sees its strokes in the sequence's order.
+  constexpr int32_t kBand = 16;
+  constexpr int64_t kSegment = int64_t(1) << 16, kChunk = kSegment * 16;
+  struct Stroke {
+    int32_t x, y, d;
+    uint8_t ink[3];
+  };
+  const bool fixed = option >= 1 && option <= 3;
+  const uint64_t drawsPerStroke = fixed ? 3 : 4;
+  const int32_t bands = (height + kBand - 1) / kBand;
+  const auto bandRows = [&](int32_t band) {
+    return std::pair{band * kBand, std::min(height, band * kBand + kBand)};
+  };
+  core::ParallelRows(bands, 1, [&](int32_t b0, int32_t b1) {
+    for (int32_t band = b0; band < b1; ++band) {
+      const auto [y0, y1] = bandRows(band);
+      std::memset(dst + int64_t(y0) * width * 3, 255, size_t(y1 - y0) * width * 3);
     }
+  });
+  std::vector<std::vector<std::vector<Stroke>>> filed(kChunk / kSegment);
+  for (auto& segment : filed) segment.resize(static_cast<size_t>(bands));
+  for (int64_t n0 = 0; n0 < strokes; n0 += kChunk) {
+    const int64_t n1 = std::min(strokes, n0 + kChunk);
+    const int32_t segments = int32_t((n1 - n0 + kSegment - 1) / kSegment);
+    core::ParallelRows(segments, 1, [&](int32_t s0, int32_t s1) {
+      for (int32_t seg = s0; seg < s1; ++seg) {
+        auto& lists = filed[size_t(seg)];
+        for (auto& list : lists) list.clear();
+        const int64_t first = n0 + seg * kSegment;
+        FilterRandom random(seed, 0);
+        random.Skip(uint64_t(first) * drawsPerStroke);
+        for (int64_t n = first; n < std::min(n1, first + kSegment); ++n) {
+          const int32_t x = random.Below(width), y = random.Below(height);
+          const int32_t d = fixed ? kFixed[option - 1] : random.Below(kDirections);
+          const uint8_t* under = src + (int64_t(y) * width + x) * 3;
+          if (random.Below(256) >= 255 - Grey(under)) continue;
+          const Stroke s{x,
+                         y,
+                         d,
+                         {colourInk ? under[0] : uint8_t(0), colourInk ? under[1] : uint8_t(0),
+                          colourInk ? under[2] : uint8_t(0)}};
+          const int32_t top = std::max(0, y - kHalf) / kBand;
+          const int32_t bottom = std::min(height - 1, y + kHalf) / kBand;
+          for (int32_t band = top; band <= bottom; ++band) lists[size_t(band)].push_back(s);
+        }
+      }
+    });
+    core::ParallelRows(bands, 1, [&](int32_t b0, int32_t b1) {
+      for (int32_t band = b0; band < b1; ++band) {
+        const auto [y0, y1] = bandRows(band);
+        for (int32_t seg = 0; seg < segments; ++seg)
+          for (const Stroke& s : filed[size_t(seg)][size_t(band)])
+            for (int32_t t = 0; t < kStrokeLength; ++t) {
+              const int32_t xx = s.x + offX[s.d][t], yy = s.y + offY[s.d][t];
+              if (xx < 0 || yy < y0 || xx >= width || yy >= y1) continue;
+              std::memcpy(dst + (int64_t(yy) * width + xx) * 3, s.ink, 3);
+            }
+      }
+    });
   }
   return true;
 }

@@ -17,7 +17,13 @@ inline bool SizesOk(const void* p, int32_t w, int32_t h, int32_t bpp = 3) {
   return p != nullptr && w > 0 && h > 0 && int64_t(w) * h <= kMaxPixels && bpp >= 1 && bpp <= 4;
 }
 inline int32_t Grey(const uint8_t* p) { return (77 * p[0] + 150 * p[1] + 29 * p[2]) >> 8; }
-inline uint8_t Byte(double v) { return uint8_t(std::clamp(std::lround(v), 0l, 255l)); }
+// std::lround (halves away from zero) held to 0..255, without the library call.
+inline uint8_t Byte(double v) {
+  if (!(v > -0.5)) return 0;
+  if (v >= 254.5) return 255;
+  const int32_t i = int32_t(v);
+  return uint8_t(i + int32_t(v - i >= 0.5));
+}
 
 }  // namespace
 
@@ -217,12 +223,17 @@ bool Fingerprint(const uint8_t* grey, int32_t width, int32_t height, uint8_t* ou
   const double push = 2 * std::numbers::pi * std::clamp(strength, 0, 100) / 25.0 / 255.0;
   const double cx = (width - 1) / 2.0, cy = (height - 1) / 2.0;
   core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
-    for (int32_t y = y0; y < y1; ++y)
+    // A row's phases from the centre, mirrored about the middle column.
+    std::vector<double> phase(static_cast<size_t>(width));
+    for (int32_t y = y0; y < y1; ++y) {
+      for (int32_t x = 0; x < (width + 1) / 2; ++x)
+        phase[size_t(x)] = phase[size_t(width - 1 - x)] = std::hypot(x - cx, y - cy) * k;
       for (int32_t x = 0; x < width; ++x) {
         const int64_t i = int64_t(y) * width + x;
-        const double c = std::cos(std::hypot(x - cx, y - cy) * k + grey[i] * push);
+        const double c = std::cos(phase[size_t(x)] + grey[i] * push);
         out[i] = hard ? (c >= 0 ? 255 : 0) : Byte(128 + 127 * c);
       }
+    }
   });
   return true;
 }
@@ -234,22 +245,26 @@ bool WatercolorTint(const uint8_t* src, int32_t width, int32_t height, uint8_t* 
   const bool sharp = (mode & 1) != 0, keepSaturation = (mode & 2) != 0;
   const double wash = a / 2, sat = keepSaturation ? 1.0 : 1 - a / 2;
   const int64_t row = int64_t(width) * 3;
+  // Each 3 x 3 sum's mean, worked out once.
+  std::vector<double> mean(9 * 255 + 1);
+  for (size_t sum = 0; sum < mean.size(); ++sum) mean[sum] = double(sum) / 9.0;
   core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
+    // The column sums of the window's three rows, the edge rows repeated.
+    std::vector<int32_t> column(static_cast<size_t>(row));
     for (int32_t y = y0; y < y1; ++y) {
-      // The three rows of the 3 x 3 window, the edge rows repeated.
-      const uint8_t* rows[3] = {src + std::max(0, y - 1) * row, src + y * row,
-                                src + std::min(height - 1, y + 1) * row};
+      const uint8_t *above = src + std::max(0, y - 1) * row, *here = src + y * row,
+                    *below = src + std::min(height - 1, y + 1) * row;
+      if (!sharp)
+        for (int64_t i = 0; i < row; ++i) column[size_t(i)] = above[i] + here[i] + below[i];
       for (int32_t x = 0; x < width; ++x) {
         double m[3];
         if (sharp) {
-          for (int c = 0; c < 3; ++c) m[c] = rows[1][x * 3 + c];
+          for (int c = 0; c < 3; ++c) m[c] = here[x * 3 + c];
         } else {
-          const int32_t xs[3] = {std::max(0, x - 1) * 3, x * 3, std::min(width - 1, x + 1) * 3};
-          for (int c = 0; c < 3; ++c) {
-            int32_t sum = 0;
-            for (const uint8_t* r : rows) sum += r[xs[0] + c] + r[xs[1] + c] + r[xs[2] + c];
-            m[c] = sum / 9.0;
-          }
+          const int32_t left = std::max(0, x - 1) * 3, right = std::min(width - 1, x + 1) * 3;
+          for (int c = 0; c < 3; ++c)
+            m[c] = mean[size_t(column[size_t(left + c)] + column[size_t(x * 3 + c)] +
+                               column[size_t(right + c)])];
         }
         const double l = (77 * m[0] + 150 * m[1] + 29 * m[2]) / 256;
         uint8_t* out = dst + y * row + x * 3;

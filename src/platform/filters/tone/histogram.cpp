@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <vector>
 
 #include "platform/filters/pixel_bands.h"
 
@@ -10,6 +11,10 @@ namespace crv::platform::filters {
 namespace {
 
 inline int32_t Grey(const uint8_t* p) { return (77 * p[0] + 150 * p[1] + 29 * p[2]) >> 8; }
+inline int32_t MaxPlusMin(const uint8_t* p) {
+  const int32_t r = p[0], g = p[1], b = p[2];
+  return std::max(r, std::max(g, b)) + std::min(r, std::min(g, b));
+}
 inline bool Valid(const uint8_t* image, int32_t bpp) {
   return image != nullptr && (bpp == 3 || bpp == 4);
 }
@@ -157,29 +162,28 @@ void StretchChannels(uint8_t* image, int64_t count, int32_t bpp, double lowPerce
 void StretchLightnessHSL(uint8_t* image, int64_t count, int32_t bpp, double lowPercent,
                          double highPercent) {
   if (!Valid(image, bpp)) return;
-  const auto lightness = [](const uint8_t* p) {
-    return (std::max({p[0], p[1], p[2]}) + std::min({p[0], p[1], p[2]})) / 2;
-  };
+  const auto lightness = [](const uint8_t* p) { return MaxPlusMin(p) / 2; };
   Histogram hist;
   CountLevels(image, count, bpp, lightness, hist);
   int32_t a = 0, b = 255;
   if (!StretchRange(hist, lowPercent, highPercent, a, b) || (a == 0 && b == 255)) return;
   // By m = max + min (0..510, lightness m / 510): the new lightness in
   // 0..255 and the chroma scale that keeps the saturation, which grows with
-  // 1 - |2L - 1|.
-  float lightness2[511], scale[511];
+  // 1 - |2L - 1|; from those, each channel value's result by m, in one table.
+  std::vector<uint8_t> result(size_t(511) * 256);
   for (int32_t m = 0; m <= 510; ++m) {
     const double l = m / 510.0, l2 = std::clamp((l * 255 - a) / (b - a), 0.0, 1.0);
     const double room = 1 - std::fabs(2 * l - 1), room2 = 1 - std::fabs(2 * l2 - 1);
-    lightness2[m] = float(l2 * 255);
-    scale[m] = room > 0 ? float(room2 / room) : 0.0f;
+    const float lightness2 = float(l2 * 255), k = room > 0 ? float(room2 / room) : 0.0f;
+    const float mid = m * 0.5f;
+    // Rounded half up (the offset keeps the truncation away from negatives).
+    for (int32_t v = 0; v < 256; ++v)
+      result[size_t(m) * 256 + v] =
+          uint8_t(std::clamp(int32_t(lightness2 + (v - mid) * k + 256.5f) - 256, 0, 255));
   }
   ForEachColour(image, count, bpp, [&](uint8_t* p) {
-    const int32_t m = std::max({p[0], p[1], p[2]}) + std::min({p[0], p[1], p[2]});
-    const float l2 = lightness2[m], k = scale[m], mid = m * 0.5f;
-    // Rounded half up (the offset keeps the truncation away from negatives).
-    for (int c = 0; c < 3; ++c)
-      p[c] = uint8_t(std::clamp(int32_t(l2 + (p[c] - mid) * k + 256.5f) - 256, 0, 255));
+    const uint8_t* t = &result[size_t(MaxPlusMin(p)) * 256];
+    p[0] = t[p[0]], p[1] = t[p[1]], p[2] = t[p[2]];
   });
 }
 
