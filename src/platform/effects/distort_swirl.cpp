@@ -15,20 +15,54 @@ namespace crv::platform::effects {
 
 using imaging::RemapEdge;
 
-std::unique_ptr<uint8_t[]> CopyOfImage(const uint8_t* bgra, int32_t width, int32_t height) {
-  const size_t rowBytes = size_t(width) * 4;
-  // Left uninitialised by the allocation; the copy fills every byte, band by
-  // band on the pool (so the new pages are touched in parallel too).
-  std::unique_ptr<uint8_t[]> copy(new uint8_t[rowBytes * height]);
-  core::ParallelRows(height, 64, [&](int32_t y0, int32_t y1) {
-    std::memcpy(copy.get() + rowBytes * y0, bgra + rowBytes * y0, rowBytes * (y1 - y0));
-  });
-  return copy;
+namespace {
+
+// The angle a = atan2(dy, dx) + pi (0..2 pi) is only needed for the sector m
+// of `step` it falls in and the angle within that sector: a point well inside
+// a sector (and, for mirrored wedges, well away from its middle line) gets
+// them from a polynomial arctangent (error under 1e-5 against margins of
+// 1e-4), the few near an edge from the single-precision arctangent that
+// defines them, so both give the same sector and branch.
+struct Sector {
+  int32_t m;
+  double within;
+};
+
+Sector ExactSector(double dx, double dy, double step, int32_t sectors) {
+  const double a = std::atan2(float(dy), float(dx)) + std::numbers::pi;  // 0..2 pi
+  const int32_t m = std::clamp(int32_t(a / step), 0, sectors - 1);
+  return {m, a - m * step};
 }
+
+// atan2(y, x) + pi to within 1e-5; x and y not both zero.
+double QuickTurn(double y, double x) {
+  constexpr double kPi = std::numbers::pi;
+  const double ax = std::abs(x), ay = std::abs(y);
+  const double z = std::min(ax, ay) / std::max(ax, ay), z2 = z * z;
+  double t =
+      z * (0.9998660 + z2 * (-0.3302995 + z2 * (0.1801410 + z2 * (-0.0851330 + z2 * 0.0208351))));
+  if (ay > ax) t = kPi / 2 - t;
+  if (x < 0) t = kPi - t;
+  return y < 0 ? kPi - t : kPi + t;
+}
+
+Sector SectorOf(double dx, double dy, double step, double wedge, int32_t sectors, bool repeat) {
+  constexpr double kMargin = 1e-4;
+  if (dx == 0 && dy == 0) return ExactSector(dx, dy, step, sectors);
+  const double a = QuickTurn(dy, dx);
+  const int32_t m = std::clamp(int32_t(a / step), 0, sectors - 1);
+  const double within = a - m * step;
+  if (within < kMargin || step - within < kMargin ||
+      (!repeat && std::abs(within - wedge) < kMargin))
+    return ExactSector(dx, dy, step, sectors);
+  return {m, within};
+}
+
+}  // namespace
 
 void RemapInPlace(uint8_t* bgra, int32_t width, int32_t height, const imaging::InverseRowMap& map,
                   RemapEdge edge) {
-  const std::unique_ptr<uint8_t[]> copy = CopyOfImage(bgra, width, height);
+  const ImageCopy copy(bgra, width, height);
   const uint8_t clear[4] = {0, 0, 0, 0};
   // Positions are brought near the image before sampling: the sampler keeps
   // coordinates in 16 bits, so far positions would otherwise be cut short
@@ -64,21 +98,32 @@ void RunTwirl(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t heigh
   const double cx = width * 0.5, cy = height * 0.5;
   const double rx = std::max(0.5, cx * v[4] / 100.0), ry = std::max(0.5, cy * v[5] / 100.0);
   const bool squared = v[7] != 0;
+  // Column x and its mirror width - 1 - x lie at exactly opposite nu (the
+  // offsets from the centre are halves, so negating them is exact), hence at
+  // the same radius and turn: one cosine and sine serve both.
+  std::vector<double> nus(static_cast<size_t>(width));
+  for (int32_t x = 0; x < width; ++x) nus[size_t(x)] = (x + 0.5 - cx) / rx;
   RemapInPlace(
       bgra, width, height,
       [&](int32_t y, float* mx, float* my) {
         const double nv = (y + 0.5 - cy) / ry;
-        for (int32_t x = 0; x < width; ++x) {
-          const double nu = (x + 0.5 - cx) / rx;
+        const auto put = [&](int32_t x, double su, double sv) {
+          mx[x] = float(cx + su * rx - 0.5), my[x] = float(cy + sv * ry - 0.5);
+        };
+        for (int32_t x = 0; x < (width + 1) / 2; ++x) {
+          const int32_t xm = width - 1 - x;
+          const double nu = nus[size_t(x)];
           const double r2 = nu * nu + nv * nv;
-          double su = nu, sv = nv;
           if (r2 < 1.0) {
             const double r = std::sqrt(r2);
             const float turn = float(angle * (squared ? (1 - r) * (1 - r) : 1 - r));
             const double c = std::cos(turn), s = std::sin(turn);
-            su = nu * c - nv * s, sv = nu * s + nv * c;
+            put(x, nu * c - nv * s, nu * s + nv * c);
+            put(xm, -nu * c - nv * s, -nu * s + nv * c);
+          } else {
+            put(x, nu, nv);
+            put(xm, -nu, nv);
           }
-          mx[x] = float(cx + su * rx - 0.5), my[x] = float(cy + sv * ry - 0.5);
         }
       },
       RemapEdge::kClamp);
@@ -108,9 +153,7 @@ void RunKaleidoscope(const EffectValues& v, uint8_t* bgra, int32_t width, int32_
         const double dy = y + 0.5 - cy;
         for (int32_t x = 0; x < width; ++x) {
           const double dx = x + 0.5 - cx;
-          const double a = std::atan2(float(dy), float(dx)) + std::numbers::pi;  // 0..2 pi
-          const int32_t m = std::clamp(int32_t(a / step), 0, sectors - 1);
-          const double within = a - m * step;
+          const auto [m, within] = SectorOf(dx, dy, step, wedge, sectors, repeat);
           double sx, sy;
           if (!repeat && within > wedge) {
             const size_t k = size_t(2 * (m + 1));  // reflection: cos, sin of twice the line
