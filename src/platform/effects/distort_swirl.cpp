@@ -8,6 +8,10 @@
 #include <numbers>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/row_pool.h"
 #include "platform/effects/distort_kernels.h"
 
@@ -58,6 +62,26 @@ Sector SectorOf(double dx, double dy, double step, double wedge, int32_t sectors
   return {m, within};
 }
 
+// Whether some p[i] lies below lo or above hi. A NaN counts only in the
+// first place, as for a running minimum and maximum seeded there.
+bool AnyOutside(const float* p, int32_t n, float lo, float hi) {
+  if (n <= 0) return false;
+  if (!(p[0] == p[0])) return true;
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const __m128 vlo = _mm_set1_ps(lo), vhi = _mm_set1_ps(hi);
+  __m128 out = _mm_setzero_ps();
+  for (; i + 4 <= n; i += 4) {
+    const __m128 v = _mm_loadu_ps(p + i);
+    out = _mm_or_ps(out, _mm_or_ps(_mm_cmplt_ps(v, vlo), _mm_cmpgt_ps(v, vhi)));
+  }
+  if (_mm_movemask_ps(out) != 0) return true;
+#endif
+  bool outside = false;
+  for (; i < n; ++i) outside |= (p[i] < lo) | (p[i] > hi);
+  return outside;
+}
+
 }  // namespace
 
 void RemapInPlace(uint8_t* bgra, int32_t width, int32_t height, const imaging::InverseRowMap& map,
@@ -69,9 +93,7 @@ void RemapInPlace(uint8_t* bgra, int32_t width, int32_t height, const imaging::I
   // rather than clamped or wrapped. Rows already near the image (most) are
   // only scanned.
   const auto bound = [edge](float* p, int32_t n, float size) {
-    float lo = p[0], hi = p[0];
-    for (int32_t i = 1; i < n; ++i) lo = std::min(lo, p[i]), hi = std::max(hi, p[i]);
-    if (lo >= -2.0f && hi <= size + 1) return;
+    if (!AnyOutside(p, n, -2.0f, size + 1)) return;
     for (int32_t i = 0; i < n; ++i) {
       if (edge == RemapEdge::kWrap)
         p[i] -= std::floor(p[i] / size) * size;
