@@ -62,6 +62,39 @@ Sector SectorOf(double dx, double dy, double step, double wedge, int32_t sectors
   return {m, within};
 }
 
+// Neighbouring pixels mostly share a sector: the edge rays of each sector
+// (and, for mirrored wedges, its middle ray) let a pixel be placed in the
+// previous pixel's sector by cross products alone, when it lies more than
+// 2e-4 radians inside it and off the middle ray; else SectorOf decides. Only
+// for sectors narrower than a half turn, where two sides bound a sector.
+struct SectorRays {
+  SectorRays(double step, double wedge, int32_t sectors, bool repeat)
+      : usable(sectors >= 3), mirror(!repeat) {
+    if (!usable) return;
+    // The ray at a = k step points along angle k step - pi.
+    for (int32_t k = 0; k <= sectors; ++k)
+      ex.push_back(-std::cos(k * step)), ey.push_back(-std::sin(k * step));
+    for (int32_t k = 0; k < sectors && mirror; ++k)
+      mx.push_back(-std::cos(k * step + wedge)), my.push_back(-std::sin(k * step + wedge));
+  }
+  // Well inside sector m; *reflect: past its middle ray (mirrored wedges).
+  bool Inside(int32_t m, double dx, double dy, bool* reflect) const {
+    constexpr double kSin2 = 4e-8;  // (2e-4)^2
+    const size_t k = size_t(m);
+    const double r2 = dx * dx + dy * dy;
+    const double from = ex[k] * dy - ey[k] * dx, to = dx * ey[k + 1] - dy * ex[k + 1];
+    if (!(from > 0 && to > 0 && from * from > kSin2 * r2 && to * to > kSin2 * r2)) return false;
+    *reflect = false;
+    if (!mirror) return true;
+    const double side = mx[k] * dy - my[k] * dx;
+    if (side * side <= kSin2 * r2) return false;
+    *reflect = side > 0;
+    return true;
+  }
+  bool usable, mirror;
+  std::vector<double> ex, ey, mx, my;
+};
+
 // Whether some p[i] lies below lo or above hi. A NaN counts only in the
 // first place, as for a running minimum and maximum seeded there.
 bool AnyOutside(const float* p, int32_t n, float lo, float hi) {
@@ -169,15 +202,25 @@ void RunKaleidoscope(const EffectValues& v, uint8_t* bgra, int32_t width, int32_
   const double step = repeat ? wedge : 2 * wedge;
   const int32_t sectors = n;  // of `step` each in a full turn
   const double cx = v[3] + 0.5, cy = v[4] + 0.5;
+  const SectorRays rays(step, wedge, sectors, repeat);
   RemapInPlace(
       bgra, width, height,
       [&](int32_t y, float* mx, float* my) {
         const double dy = y + 0.5 - cy;
+        int32_t last = -1;  // the sector of the previous pixel, if known
         for (int32_t x = 0; x < width; ++x) {
           const double dx = x + 0.5 - cx;
-          const auto [m, within] = SectorOf(dx, dy, step, wedge, sectors, repeat);
+          int32_t m;
+          bool reflect;
+          if (last < 0 || !rays.Inside(last, dx, dy, &reflect)) {
+            const Sector sector = SectorOf(dx, dy, step, wedge, sectors, repeat);
+            m = sector.m, reflect = !repeat && sector.within > wedge;
+            if (rays.usable) last = m;
+          } else {
+            m = last;
+          }
           double sx, sy;
-          if (!repeat && within > wedge) {
+          if (reflect) {
             const size_t k = size_t(2 * (m + 1));  // reflection: cos, sin of twice the line
             sx = dx * cs[k] + dy * sn[k], sy = dx * sn[k] - dy * cs[k];
           } else {
