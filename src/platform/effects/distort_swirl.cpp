@@ -115,6 +115,19 @@ bool AnyOutside(const float* p, int32_t n, float lo, float hi) {
   return outside;
 }
 
+// p[i] = std::clamp(p[i], lo, hi) for every i. maxps(a, b) is a > b ? a : b
+// and minps(a, b) is a < b ? a : b, so with the bounds first a NaN and a
+// negative zero come through exactly as std::clamp leaves them.
+void ClampAll(float* p, int32_t n, float lo, float hi) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const __m128 vlo = _mm_set1_ps(lo), vhi = _mm_set1_ps(hi);
+  for (; i + 4 <= n; i += 4)
+    _mm_storeu_ps(p + i, _mm_min_ps(vhi, _mm_max_ps(vlo, _mm_loadu_ps(p + i))));
+#endif
+  for (; i < n; ++i) p[i] = std::clamp(p[i], lo, hi);
+}
+
 }  // namespace
 
 void RemapInPlace(uint8_t* bgra, int32_t width, int32_t height, const imaging::InverseRowMap& map,
@@ -127,13 +140,12 @@ void RemapInPlace(uint8_t* bgra, int32_t width, int32_t height, const imaging::I
   // only scanned.
   const auto bound = [edge](float* p, int32_t n, float size) {
     if (!AnyOutside(p, n, -2.0f, size + 1)) return;
-    for (int32_t i = 0; i < n; ++i) {
-      if (edge == RemapEdge::kWrap)
-        p[i] -= std::floor(p[i] / size) * size;
-      else if (edge == RemapEdge::kClamp)
-        p[i] = std::clamp(p[i], 0.0f, size - 1);
-      else
-        p[i] = std::clamp(p[i], -2.0f, size + 1);
+    if (edge == RemapEdge::kWrap) {
+      for (int32_t i = 0; i < n; ++i) p[i] -= std::floor(p[i] / size) * size;
+    } else if (edge == RemapEdge::kClamp) {
+      ClampAll(p, n, 0.0f, size - 1);
+    } else {
+      ClampAll(p, n, -2.0f, size + 1);
     }
   };
   const auto bounded = [&](int32_t y, float* mx, float* my) {
