@@ -168,8 +168,14 @@ void RunTwirl(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t heigh
   // Column x and its mirror width - 1 - x lie at exactly opposite nu (the
   // offsets from the centre are halves, so negating them is exact), hence at
   // the same radius and turn: one cosine and sine serve both.
+  // Outside the ellipse a pixel maps to itself through the same formula:
+  // its column's position comes from a table.
   std::vector<double> nus(static_cast<size_t>(width));
-  for (int32_t x = 0; x < width; ++x) nus[size_t(x)] = (x + 0.5 - cx) / rx;
+  std::vector<float> still(static_cast<size_t>(width));
+  for (int32_t x = 0; x < width; ++x) {
+    nus[size_t(x)] = (x + 0.5 - cx) / rx;
+    still[size_t(x)] = float(cx + nus[size_t(x)] * rx - 0.5);
+  }
   RemapInPlace(
       bgra, width, height,
       [&](int32_t y, float* mx, float* my) {
@@ -177,6 +183,9 @@ void RunTwirl(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t heigh
         const auto put = [&](int32_t x, double su, double sv) {
           mx[x] = float(cx + su * rx - 0.5), my[x] = float(cy + sv * ry - 0.5);
         };
+        std::copy(still.begin(), still.end(), mx);
+        std::fill_n(my, width, float(cy + nv * ry - 0.5));
+        if (nv * nv >= 1.0) return;  // r2 >= 1 on the whole row
         for (int32_t x = 0; x < (width + 1) / 2; ++x) {
           const int32_t xm = width - 1 - x;
           const double nu = nus[size_t(x)];
@@ -187,9 +196,6 @@ void RunTwirl(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t heigh
             const double c = std::cos(turn), s = std::sin(turn);
             put(x, nu * c - nv * s, nu * s + nv * c);
             put(xm, -nu * c - nv * s, -nu * s + nv * c);
-          } else {
-            put(x, nu, nv);
-            put(xm, -nu, nv);
           }
         }
       },
