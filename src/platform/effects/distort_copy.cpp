@@ -2,7 +2,8 @@
 // image itself. One buffer is kept from call to call: a fresh page-sized
 // block would be mapped and faulted in anew on every call, which costs about
 // as much as the remap itself on a large page. A second caller while that
-// buffer is in use gets a block of its own.
+// buffer is in use, or a copy above kKeptLimit (not worth holding on to for
+// the life of the process), gets a block of its own.
 #include <cstring>
 #include <mutex>
 
@@ -11,6 +12,8 @@
 
 namespace crv::platform::effects {
 namespace {
+
+constexpr size_t kKeptLimit = size_t(256) << 20;  // an 8192 x 8192 page
 
 struct KeptBuffer {
   std::mutex lock;
@@ -28,7 +31,7 @@ KeptBuffer& Kept() {
 
 ImageCopy::ImageCopy(const uint8_t* bgra, int32_t width, int32_t height) {
   const size_t rowBytes = size_t(width) * 4, bytes = rowBytes * size_t(height);
-  {
+  if (bytes <= kKeptLimit) {
     KeptBuffer& kept = Kept();
     const std::lock_guard<std::mutex> hold(kept.lock);
     if (!kept.busy) {
