@@ -196,6 +196,26 @@ TEST(DistortEffects, KaleidoscopeMirrorsAndZoomLeavesTransparentEdges) {
   EXPECT_EQ(tilt[3], 0);
 }
 
+TEST(DistortEffects, KaleidoscopeOfFourSegmentsHasQuarterTurnSymmetry) {
+  // About the centre of pixel (16, 16), four repeated wedges of a quarter
+  // turn, or four mirrored pairs of an eighth, look the same turned by a
+  // quarter: pixel (16 + dx, 16 + dy) equals pixel (16 - dy, 16 + dx). The
+  // wedge edges and mirror lines (the axes and diagonals here) are left out,
+  // where either side's rule may serve.
+  const int32_t w = 33, h = 33;
+  for (int32_t mode : {0, 1}) {
+    auto out = Seeded(w, h, 31);
+    ASSERT_TRUE(RunEffect(49, {{3, 16}, {4, 16}, {5, 4}, {6, mode}}, out, w, h));
+    for (int dy = -16; dy <= 16; ++dy)
+      for (int dx = -16; dx <= 16; ++dx) {
+        if (dx == 0 || dy == 0 || dx == dy || dx == -dy) continue;
+        const uint8_t* a = &out[size_t((16 + dy) * w + 16 + dx) * 4];
+        const uint8_t* b = &out[size_t((16 + dx) * w + 16 - dy) * 4];
+        ASSERT_EQ(0, std::memcmp(a, b, 4)) << mode << ": " << dx << "," << dy;
+      }
+  }
+}
+
 TEST(DistortEffects, FarPositionsStillRepeat) {
   // Zoom 1 % on 700 x 1 about x = 350 * 1.01 = 353.5 (offset 10 per mille):
   // output x samples 353.5 + (x + 0.5 - 353.5) * 100 - 0.5 = 100 x - 34947,

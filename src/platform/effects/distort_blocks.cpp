@@ -14,7 +14,7 @@ namespace {
 // dst(x, y) = copy(cols[x], rows[y]) for every pixel.
 void GatherInPlace(uint8_t* bgra, int32_t width, int32_t height, const std::vector<int32_t>& cols,
                    const std::vector<int32_t>& rows) {
-  const std::unique_ptr<uint8_t[]> copy = CopyOfImage(bgra, width, height);
+  const ImageCopy copy(bgra, width, height);
   core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
     for (int32_t y = y0; y < y1; ++y) {
       const uint8_t* src = copy.get() + size_t(rows[size_t(y)]) * width * 4;
@@ -47,7 +47,7 @@ void RunDivider(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t hei
   const int32_t n = v[3];
   const int32_t shift = int32_t(int64_t(height) * v[4] / 100) % height;
   if (n < 2 || shift == 0) return;
-  const std::unique_ptr<uint8_t[]> copy = CopyOfImage(bgra, width, height);
+  const ImageCopy copy(bgra, width, height);
   core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
     for (int32_t y = y0; y < y1; ++y) {
       const uint8_t* rolled = copy.get() + size_t((y + height - shift) % height) * width * 4;

@@ -12,8 +12,21 @@
 
 namespace crv::platform::effects {
 
-// A copy of the image, made on the pool (throws std::bad_alloc).
-std::unique_ptr<uint8_t[]> CopyOfImage(const uint8_t* bgra, int32_t width, int32_t height);
+// A copy of the image, made on the pool, for as long as the object lives
+// (throws std::bad_alloc). Its memory is reused by later copies.
+class ImageCopy {
+ public:
+  ImageCopy(const uint8_t* bgra, int32_t width, int32_t height);
+  ~ImageCopy();
+  ImageCopy(const ImageCopy&) = delete;
+  ImageCopy& operator=(const ImageCopy&) = delete;
+  const uint8_t* get() const { return data_; }
+
+ private:
+  std::unique_ptr<uint8_t[]> own_;
+  uint8_t* data_ = nullptr;
+  bool kept_ = false;
+};
 // The image in place from a copy of itself through the remap frame.
 void RemapInPlace(uint8_t* bgra, int32_t width, int32_t height, const imaging::InverseRowMap& map,
                   imaging::RemapEdge edge);
