@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -67,14 +68,17 @@ constexpr int32_t kLanes = 4;
 F4 Abs(F4 a) { return F4(I4(a) & 0x7FFFFFFF); }
 
 // The x terms of one lattice scale along a row, the same on every row: the
-// offset in the cell, its fade, and the runs of pixels in one cell.
+// offset in the cell and its fade, the first pixel of each cell and the
+// longest run of pixels in one cell. The tables run `longest` pixels past the
+// width, so every cell can be worked over a fixed count of pixels.
 struct Octave {
   double k = 0;
   std::vector<float> dx, dxLess1, u;
   struct Run {
-    int32_t cell, begin, end;
+    int32_t cell, begin;
   };
   std::vector<Run> runs;
+  int32_t longest = 0;
 
   Octave(double scale, int32_t width) : k(scale) {
     for (int32_t x = 0; x < width; ++x) {
@@ -82,10 +86,12 @@ struct Octave {
       const int32_t cell = int32_t(std::floor(xx));
       const float d = float(xx - cell);
       dx.push_back(d), dxLess1.push_back(d - 1), u.push_back(Fade(d));
-      if (runs.empty() || runs.back().cell != cell) runs.push_back({cell, x, x});
-      runs.back().end = x + 1;
+      if (runs.empty() || runs.back().cell != cell) runs.push_back({cell, x});
+      longest = std::max(longest, x + 1 - runs.back().begin);
     }
+    for (auto* t : {&dx, &dxLess1, &u}) t->resize(size_t(width + longest), 0.f);
   }
+  int32_t Width() const { return int32_t(dx.size()) - longest; }
 };
 
 // The y terms of one row at one lattice scale.
@@ -117,29 +123,53 @@ struct Corners {
 };
 
 // Two gradient-noise fields over rows base .. base + 3 handed to
-// add(x, a, b), a and b holding the four rows. Both share the lattice hash,
+// addA(x, a) and addB(x, b), a and b holding the four rows. Both share the lattice hash,
 // field a taking its gradients from bits 0-2 and field b from bits 3-5, and
 // the corners are looked up once per cell.
-template <class Add>
-void NoiseRows(uint32_t seed, const Octave& o, int32_t base, Add add) {
+template <class AddA, class AddB>
+void NoiseRows(uint32_t seed, const Octave& o, int32_t base, AddA addA, AddB addB) {
   RowTerms rows[kLanes] = {{o.k, base}, {o.k, base + 1}, {o.k, base + 2}, {o.k, base + 3}};
   F4 v;
   for (int32_t i = 0; i < kLanes; ++i) v[i] = rows[i].v;
   Corners first{}, second{};
+  const int32_t width = o.Width();
+  thread_local std::vector<F4> a, b;
+  a.resize(o.dx.size()), b.resize(o.dx.size());
+  // The corner hashes by lattice row from the first row's cell up, the left
+  // column carried over from the cell before when the cells touch.
+  constexpr int32_t kLatticeRows = 8;
+  const int32_t iyLow = rows[0].iy, span = rows[kLanes - 1].iy + 2 - iyLow;
+  const bool carry = span <= kLatticeRows;
+  uint32_t left[kLatticeRows], right[kLatticeRows];
+  int32_t known = INT32_MIN;  // the cell the right column belongs to
   for (const Octave::Run& run : o.runs) {
     const int32_t ix = run.cell;
+    if (carry) {
+      for (int32_t r = 0; r < span; ++r)
+        left[r] = known == ix ? right[r] : Hash(seed, ix, iyLow + r),
+        right[r] = Hash(seed, ix + 1, iyLow + r);
+      known = ix + 1;
+    }
     for (int32_t i = 0; i < kLanes; ++i) {
-      const int32_t iy = rows[i].iy;
-      const uint32_t a = Hash(seed, ix, iy), b = Hash(seed, ix + 1, iy);
-      const uint32_t c = Hash(seed, ix, iy + 1), e = Hash(seed, ix + 1, iy + 1);
-      first.Set(i, a & 7u, b & 7u, c & 7u, e & 7u, rows[i].dy);
-      second.Set(i, a >> 3 & 7u, b >> 3 & 7u, c >> 3 & 7u, e >> 3 & 7u, rows[i].dy);
+      const int32_t iy = rows[i].iy, r = iy - iyLow;
+      const uint32_t h0 = carry ? left[r] : Hash(seed, ix, iy);
+      const uint32_t h1 = carry ? right[r] : Hash(seed, ix + 1, iy);
+      const uint32_t h2 = carry ? left[r + 1] : Hash(seed, ix, iy + 1);
+      const uint32_t h3 = carry ? right[r + 1] : Hash(seed, ix + 1, iy + 1);
+      first.Set(i, h0 & 7u, h1 & 7u, h2 & 7u, h3 & 7u, rows[i].dy);
+      second.Set(i, h0 >> 3 & 7u, h1 >> 3 & 7u, h2 >> 3 & 7u, h3 >> 3 & 7u, rows[i].dy);
     }
-    for (int32_t x = run.begin; x < run.end; ++x) {
-      const float dx = o.dx[x], dxLess1 = o.dxLess1[x], u = o.u[x];
-      add(x, first.At(dx, dxLess1, u, v), second.At(dx, dxLess1, u, v));
-    }
+    // Every cell over `longest` pixels, whatever its own count: a fixed
+    // count keeps the branches predictable, and the next cell overwrites
+    // the excess. A field at a time: the corners of both would not fit the
+    // registers.
+    for (int32_t x = run.begin; x < run.begin + o.longest; ++x)
+      a[x] = first.At(o.dx[x], o.dxLess1[x], o.u[x], v);
+    for (int32_t x = run.begin; x < run.begin + o.longest; ++x)
+      b[x] = second.At(o.dx[x], o.dxLess1[x], o.u[x], v);
   }
+  for (int32_t x = 0; x < width; ++x) addA(x, a[x]);
+  for (int32_t x = 0; x < width; ++x) addB(x, b[x]);
 }
 
 // The maps of four rows at once, kept per thread: the remap asks for rows in
@@ -200,8 +230,9 @@ InverseRowMap MarbleMap(int32_t width, uint32_t seed, double scale, double xStre
     double amp = 1;
     for (uint32_t octave = 0; octave < 4; ++octave, amp *= 0.5) {
       const float wx = float(xStrength * amp), wy = float(yStrength * amp);
-      NoiseRows(seed + octave, (*octaves)[octave], base,
-                [&](int32_t x, F4 a, F4 b) { mx[x] += wx * Abs(a), my[x] += wy * Abs(b); });
+      NoiseRows(
+          seed + octave, (*octaves)[octave], base, [&](int32_t x, F4 a) { mx[x] += wx * Abs(a); },
+          [&](int32_t x, F4 b) { my[x] += wy * Abs(b); });
     }
   };
   return [=](int32_t y, float* mx, float* my) { GroupedRow(id, width, y, mx, my, fill); };
@@ -216,9 +247,9 @@ InverseRowMap PerlinDisplacementMap(int32_t width, uint32_t seed, double cell, d
   const float ax = float(xAmount), ay = float(yAmount);
   auto fill = [=](int32_t base, F4* mx, F4* my) {
     const F4 rows = RowsFrom(base);
-    NoiseRows(seed, *octave, base, [&](int32_t x, F4 a, F4 b) {
-      mx[x] = (F4{} + float(x)) + ax * a, my[x] = rows + ay * b;
-    });
+    NoiseRows(
+        seed, *octave, base, [&](int32_t x, F4 a) { mx[x] = (F4{} + float(x)) + ax * a; },
+        [&](int32_t x, F4 b) { my[x] = rows + ay * b; });
   };
   return [=](int32_t y, float* mx, float* my) { GroupedRow(id, width, y, mx, my, fill); };
 }
