@@ -6,12 +6,27 @@
 #include <numbers>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/filters/transform/sparse_rows.h"
 
 namespace crv::platform::filters {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+
+using D2 = double __attribute__((vector_size(16)));
+
+// Both square roots at once; the same correctly rounded values as std::sqrt.
+D2 Sqrt(D2 a) {
+#if defined(__SSE2__)
+  return _mm_sqrt_pd(a);
+#else
+  return D2{std::sqrt(a[0]), std::sqrt(a[1])};
+#endif
+}
 
 struct Point {
   double x, y;
@@ -66,7 +81,40 @@ InverseRowMap Radial(const Centre& c, double radius, Scale scale, Turn turn, boo
     u = o.x + k * (dx * ca - dy * sa);
     v = o.y + k * (dx * sa + dy * ca);
   };
-  return dense ? DenseRows(c.width, point) : SparseRows(c.width, point);
+  if (!dense) return SparseRows(c.width, point);
+  // Every pixel: the two square roots first, two pixels at a time, then the
+  // table reads of the pixels inside the radius.
+  const int32_t width = c.width;
+  return [=](int32_t y, float* mx, float* my) {
+    const RadialTable& tb = *table;
+    thread_local std::vector<double> roots;
+    roots.resize(size_t(width) * 2 + 2);
+    double* const ts = roots.data();
+    double* const fs = ts + width + 1;
+    const double dy = y - o.y, dy2 = dy * dy;
+    for (int32_t x = 0; x < width; x += 2) {
+      const D2 dx = D2{double(x), double(x + 1)} - o.x;
+      const D2 t = Sqrt(dx * dx + dy2) * inverseRadius;
+      const D2 f = Sqrt(t) * double(kTableSteps);
+      ts[x] = t[0], ts[x + 1] = t[1], fs[x] = f[0], fs[x + 1] = f[1];
+    }
+    for (int32_t x = 0; x < width; ++x) {
+      const double dx = x - o.x, d2 = dx * dx + dy2;
+      if (d2 >= r2 || d2 == 0) {
+        mx[x] = float(x), my[x] = float(y);
+        continue;
+      }
+      const double t = ts[x], f = fs[x];
+      const int32_t i = int32_t(f);
+      const double w = f - i;
+      const double s = tb.scale[i] + (tb.scale[i + 1] - tb.scale[i]) * w;
+      const double ca = tb.cosTurn[i] + (tb.cosTurn[i + 1] - tb.cosTurn[i]) * w;
+      const double sa = tb.sinTurn[i] + (tb.sinTurn[i + 1] - tb.sinTurn[i]) * w;
+      const double k = s / t;
+      mx[x] = float(o.x + k * (dx * ca - dy * sa));
+      my[x] = float(o.y + k * (dx * sa + dy * ca));
+    }
+  };
 }
 
 double NoTurn(double) { return 0; }
