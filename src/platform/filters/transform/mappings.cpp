@@ -169,20 +169,47 @@ InverseRowMap RippleMap(const Centre& c, double radius, double wavelength, doubl
     (*push)[i] =
         float(amplitude * std::sin(k * d) * (wholePage ? 1 : std::max(0.0, 1 - d / radius)));
   }
-  return DenseRows(width, [=](int32_t x, int32_t y, double& u, double& v) {
-    const double dx = x - o.x, dy = y - o.y, d = std::sqrt(dx * dx + dy * dy);
-    u = x, v = y;
-    const double f = d * kRippleSteps;
-    if (d == 0 || (!wholePage && d >= radius)) return;
-    if (f >= double(push->size() - 1)) {
-      const double s = 1 + amplitude * std::sin(k * d) * (wholePage ? 1 : 1 - d / radius) / d;
-      u = o.x + dx * s, v = o.y + dy * s;
-      return;
+  // Per row: the distances two pixels at a time, the pushes read from the
+  // table, then the positions two pixels at a time; the centre, the pixels
+  // outside the radius and those beyond the table are settled one by one.
+  return [=](int32_t y, float* mx, float* my) {
+    thread_local std::vector<double> scratch;
+    scratch.resize(size_t(width) * 2 + 2);
+    double* const ds = scratch.data();
+    double* const ps = ds + width + 1;
+    const double dy = y - o.y, dy2 = dy * dy;
+    for (int32_t x = 0; x < width; x += 2) {
+      const D2 dx = D2{double(x), double(x + 1)} - o.x, d = Sqrt(dx * dx + dy2);
+      ds[x] = d[0], ds[x + 1] = d[1];
     }
-    const size_t i = size_t(f);
-    const double s = 1 + ((*push)[i] + ((*push)[i + 1] - (*push)[i]) * (f - double(i))) / d;
-    u = o.x + dx * s, v = o.y + dy * s;
-  });
+    ds[width] = 1, ps[width] = 0;
+    const size_t last = push->size() - 1;
+    for (int32_t x = 0; x < width; ++x) {
+      const double d = ds[x], f = d * kRippleSteps;
+      if (d == 0 || (!wholePage && d >= radius) || f >= double(last)) {
+        ps[x] = 0, ds[x] = -1;  // settled below
+        continue;
+      }
+      const size_t i = size_t(f);
+      ps[x] = (*push)[i] + ((*push)[i + 1] - (*push)[i]) * (f - double(i));
+    }
+    for (int32_t x = 0; x < width; x += 2) {
+      const D2 dx = D2{double(x), double(x + 1)} - o.x;
+      const D2 d = D2{ds[x], ds[x + 1]}, s = 1 + D2{ps[x], ps[x + 1]} / d;
+      const D2 u = o.x + dx * s, v = o.y + dy * s;
+      for (int32_t j = 0; j < 2 && x + j < width; ++j) {
+        mx[x + j] = float(u[j]), my[x + j] = float(v[j]);
+        if (d[j] >= 0) continue;
+        const double ex = dx[j], e = std::sqrt(ex * ex + dy2), f = e * kRippleSteps;
+        mx[x + j] = float(x + j), my[x + j] = float(y);
+        if (e == 0 || (!wholePage && e >= radius)) continue;
+        if (f >= double(last)) {
+          const double t = 1 + amplitude * std::sin(k * e) * (wholePage ? 1 : 1 - e / radius) / e;
+          mx[x + j] = float(o.x + ex * t), my[x + j] = float(o.y + dy * t);
+        }
+      }
+    }
+  };
 }
 
 InverseRowMap SpinMap(const Centre& c, double radius, double degrees) {
