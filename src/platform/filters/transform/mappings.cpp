@@ -42,6 +42,21 @@ InverseRowMap Identity(int32_t width) {
   };
 }
 
+// Columns mirrored about the centre lie at the same distance from it. Where
+// the centre sits on a column or halfway between two, the columns right of it
+// take the values of their mirrors on the left (copy(x, mirror)); the rest
+// are worked out by compute(begin, end), which may also write entry end.
+template <class Compute, class Copy>
+void MirroredColumns(int32_t width, double centre, Compute compute, Copy copy) {
+  const double twice = 2 * centre;
+  if (!(centre >= 0 && centre < width) || twice != std::floor(twice)) return compute(0, width);
+  const int32_t m = int32_t(twice), mid = int32_t(std::floor(centre)) + 1;
+  const int32_t end = std::min(width, m + 1);
+  compute(0, mid);
+  for (int32_t x = mid; x < end; ++x) copy(x, m - x);
+  if (end < width) compute(end, width);
+}
+
 // A radial map inside R: the source distance is R * scale(t) and the
 // direction turns back by turn(t) radians; outside R the identity. The
 // profiles are tabulated over u = sqrt(t), where even t^0.5 is smooth, and
@@ -92,12 +107,17 @@ InverseRowMap Radial(const Centre& c, double radius, Scale scale, Turn turn, boo
     double* const ts = roots.data();
     double* const fs = ts + width + 1;
     const double dy = y - o.y, dy2 = dy * dy;
-    for (int32_t x = 0; x < width; x += 2) {
-      const D2 dx = D2{double(x), double(x + 1)} - o.x;
-      const D2 t = Sqrt(dx * dx + dy2) * inverseRadius;
-      const D2 f = Sqrt(t) * double(kTableSteps);
-      ts[x] = t[0], ts[x + 1] = t[1], fs[x] = f[0], fs[x + 1] = f[1];
-    }
+    MirroredColumns(
+        width, o.x,
+        [&](int32_t begin, int32_t end) {
+          for (int32_t x = begin; x < end; x += 2) {
+            const D2 dx = D2{double(x), double(x + 1)} - o.x;
+            const D2 t = Sqrt(dx * dx + dy2) * inverseRadius;
+            const D2 f = Sqrt(t) * double(kTableSteps);
+            ts[x] = t[0], ts[x + 1] = t[1], fs[x] = f[0], fs[x + 1] = f[1];
+          }
+        },
+        [&](int32_t x, int32_t from) { ts[x] = ts[from], fs[x] = fs[from]; });
     for (int32_t x = 0; x < width; ++x) {
       const double dx = x - o.x, d2 = dx * dx + dy2;
       if (d2 >= r2 || d2 == 0) {
@@ -178,10 +198,15 @@ InverseRowMap RippleMap(const Centre& c, double radius, double wavelength, doubl
     double* const ds = scratch.data();
     double* const ps = ds + width + 1;
     const double dy = y - o.y, dy2 = dy * dy;
-    for (int32_t x = 0; x < width; x += 2) {
-      const D2 dx = D2{double(x), double(x + 1)} - o.x, d = Sqrt(dx * dx + dy2);
-      ds[x] = d[0], ds[x + 1] = d[1];
-    }
+    MirroredColumns(
+        width, o.x,
+        [&](int32_t begin, int32_t end) {
+          for (int32_t x = begin; x < end; x += 2) {
+            const D2 dx = D2{double(x), double(x + 1)} - o.x, d = Sqrt(dx * dx + dy2);
+            ds[x] = d[0], ds[x + 1] = d[1];
+          }
+        },
+        [&](int32_t x, int32_t from) { ds[x] = ds[from]; });
     ds[width] = 1, ps[width] = 0;
     const size_t last = push->size() - 1;
     for (int32_t x = 0; x < width; ++x) {
@@ -190,8 +215,9 @@ InverseRowMap RippleMap(const Centre& c, double radius, double wavelength, doubl
         ps[x] = 0, ds[x] = -1;  // settled below
         continue;
       }
-      const size_t i = size_t(f);
-      ps[x] = (*push)[i] + ((*push)[i + 1] - (*push)[i]) * (f - double(i));
+      const int32_t i = int32_t(f);  // the table holds fewer than 2^31 entries
+      const float* p = push->data() + i;
+      ps[x] = p[0] + (p[1] - p[0]) * (f - double(i));
     }
     for (int32_t x = 0; x < width; x += 2) {
       const D2 dx = D2{double(x), double(x + 1)} - o.x;
