@@ -57,6 +57,16 @@ void MirroredColumns(int32_t width, double centre, Compute compute, Copy copy) {
   if (end < width) compute(end, width);
 }
 
+// The columns [lo, hi) of a row dy2 = dy^2 off the centre that can lie
+// within r2 = R^2 of it, two pixels to spare; the others lie beyond.
+void Inside(double centre, double dy2, double r2, int32_t width, int32_t& lo, int32_t& hi) {
+  lo = hi = 0;
+  if (!(dy2 < r2)) return;
+  const double half = std::sqrt(r2 - dy2) + 2;
+  lo = int32_t(std::clamp(std::floor(centre - half), 0.0, double(width)));
+  hi = int32_t(std::clamp(std::ceil(centre + half) + 1, 0.0, double(width)));
+}
+
 // A radial map inside R: the source distance is R * scale(t) and the
 // direction turns back by turn(t) radians; outside R the identity. The
 // profiles are tabulated over u = sqrt(t), where even t^0.5 is smooth, and
@@ -107,10 +117,12 @@ InverseRowMap Radial(const Centre& c, double radius, Scale scale, Turn turn, boo
     double* const ts = roots.data();
     double* const fs = ts + width + 1;
     const double dy = y - o.y, dy2 = dy * dy;
+    int32_t lo, hi;  // the roots of the columns outside are never read
+    Inside(o.x, dy2, r2, width, lo, hi);
     MirroredColumns(
         width, o.x,
         [&](int32_t begin, int32_t end) {
-          for (int32_t x = begin; x < end; x += 2) {
+          for (int32_t x = std::max(begin, lo); x < std::min(end, hi); x += 2) {
             const D2 dx = D2{double(x), double(x + 1)} - o.x;
             const D2 t = Sqrt(dx * dx + dy2) * inverseRadius;
             const D2 f = Sqrt(t) * double(kTableSteps);
@@ -198,10 +210,12 @@ InverseRowMap RippleMap(const Centre& c, double radius, double wavelength, doubl
     double* const ds = scratch.data();
     double* const ps = ds + width + 1;
     const double dy = y - o.y, dy2 = dy * dy;
+    int32_t lo = 0, hi = width;  // the columns outside are the identity
+    if (!wholePage) Inside(o.x, dy2, radius * radius, width, lo, hi);
     MirroredColumns(
         width, o.x,
         [&](int32_t begin, int32_t end) {
-          for (int32_t x = begin; x < end; x += 2) {
+          for (int32_t x = std::max(begin, lo); x < std::min(end, hi); x += 2) {
             const D2 dx = D2{double(x), double(x + 1)} - o.x, d = Sqrt(dx * dx + dy2);
             ds[x] = d[0], ds[x + 1] = d[1];
           }
@@ -210,6 +224,10 @@ InverseRowMap RippleMap(const Centre& c, double radius, double wavelength, doubl
     ds[width] = 1, ps[width] = 0;
     const size_t last = push->size() - 1;
     for (int32_t x = 0; x < width; ++x) {
+      if (x < lo || x >= hi) {
+        ps[x] = 0, ds[x] = -2;  // the identity
+        continue;
+      }
       const double d = ds[x], f = d * kRippleSteps;
       if (d == 0 || (!wholePage && d >= radius) || f >= double(last)) {
         ps[x] = 0, ds[x] = -1;  // settled below
@@ -226,6 +244,10 @@ InverseRowMap RippleMap(const Centre& c, double radius, double wavelength, doubl
       for (int32_t j = 0; j < 2 && x + j < width; ++j) {
         mx[x + j] = float(u[j]), my[x + j] = float(v[j]);
         if (d[j] >= 0) continue;
+        if (d[j] == -2) {
+          mx[x + j] = float(x + j), my[x + j] = float(y);
+          continue;
+        }
         const double ex = dx[j], e = std::sqrt(ex * ex + dy2), f = e * kRippleSteps;
         mx[x + j] = float(x + j), my[x + j] = float(y);
         if (e == 0 || (!wholePage && e >= radius)) continue;
