@@ -6,12 +6,27 @@
 #include <numbers>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/filters/transform/sparse_rows.h"
 
 namespace crv::platform::filters {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+
+using D2 = double __attribute__((vector_size(16)));
+
+// Both square roots at once; the same correctly rounded values as std::sqrt.
+D2 Sqrt(D2 a) {
+#if defined(__SSE2__)
+  return _mm_sqrt_pd(a);
+#else
+  return D2{std::sqrt(a[0]), std::sqrt(a[1])};
+#endif
+}
 
 struct Point {
   double x, y;
@@ -25,6 +40,31 @@ InverseRowMap Identity(int32_t width) {
   return [width](int32_t y, float* mx, float* my) {
     for (int32_t x = 0; x < width; ++x) mx[x] = float(x), my[x] = float(y);
   };
+}
+
+// Columns mirrored about the centre lie at the same distance from it. Where
+// the centre sits on a column or halfway between two, the columns right of it
+// take the values of their mirrors on the left (copy(x, mirror)); the rest
+// are worked out by compute(begin, end), which may also write entry end.
+template <class Compute, class Copy>
+void MirroredColumns(int32_t width, double centre, Compute compute, Copy copy) {
+  const double twice = 2 * centre;
+  if (!(centre >= 0 && centre < width) || twice != std::floor(twice)) return compute(0, width);
+  const int32_t m = int32_t(twice), mid = int32_t(std::floor(centre)) + 1;
+  const int32_t end = std::min(width, m + 1);
+  compute(0, mid);
+  for (int32_t x = mid; x < end; ++x) copy(x, m - x);
+  if (end < width) compute(end, width);
+}
+
+// The columns [lo, hi) of a row dy2 = dy^2 off the centre that can lie
+// within r2 = R^2 of it, two pixels to spare; the others lie beyond.
+void Inside(double centre, double dy2, double r2, int32_t width, int32_t& lo, int32_t& hi) {
+  lo = hi = 0;
+  if (!(dy2 < r2)) return;
+  const double half = std::sqrt(r2 - dy2) + 2;
+  lo = int32_t(std::clamp(std::floor(centre - half), 0.0, double(width)));
+  hi = int32_t(std::clamp(std::ceil(centre + half) + 1, 0.0, double(width)));
 }
 
 // A radial map inside R: the source distance is R * scale(t) and the
@@ -66,7 +106,47 @@ InverseRowMap Radial(const Centre& c, double radius, Scale scale, Turn turn, boo
     u = o.x + k * (dx * ca - dy * sa);
     v = o.y + k * (dx * sa + dy * ca);
   };
-  return dense ? DenseRows(c.width, point) : SparseRows(c.width, point);
+  if (!dense) return SparseRows(c.width, point);
+  // Every pixel: the two square roots first, two pixels at a time, then the
+  // table reads of the pixels inside the radius.
+  const int32_t width = c.width;
+  return [=](int32_t y, float* mx, float* my) {
+    const RadialTable& tb = *table;
+    thread_local std::vector<double> roots;
+    roots.resize(size_t(width) * 2 + 2);
+    double* const ts = roots.data();
+    double* const fs = ts + width + 1;
+    const double dy = y - o.y, dy2 = dy * dy;
+    int32_t lo, hi;  // the roots of the columns outside are never read
+    Inside(o.x, dy2, r2, width, lo, hi);
+    MirroredColumns(
+        width, o.x,
+        [&](int32_t begin, int32_t end) {
+          for (int32_t x = std::max(begin, lo); x < std::min(end, hi); x += 2) {
+            const D2 dx = D2{double(x), double(x + 1)} - o.x;
+            const D2 t = Sqrt(dx * dx + dy2) * inverseRadius;
+            const D2 f = Sqrt(t) * double(kTableSteps);
+            ts[x] = t[0], ts[x + 1] = t[1], fs[x] = f[0], fs[x + 1] = f[1];
+          }
+        },
+        [&](int32_t x, int32_t from) { ts[x] = ts[from], fs[x] = fs[from]; });
+    for (int32_t x = 0; x < width; ++x) {
+      const double dx = x - o.x, d2 = dx * dx + dy2;
+      if (d2 >= r2 || d2 == 0) {
+        mx[x] = float(x), my[x] = float(y);
+        continue;
+      }
+      const double t = ts[x], f = fs[x];
+      const int32_t i = int32_t(f);
+      const double w = f - i;
+      const double s = tb.scale[i] + (tb.scale[i + 1] - tb.scale[i]) * w;
+      const double ca = tb.cosTurn[i] + (tb.cosTurn[i + 1] - tb.cosTurn[i]) * w;
+      const double sa = tb.sinTurn[i] + (tb.sinTurn[i + 1] - tb.sinTurn[i]) * w;
+      const double k = s / t;
+      mx[x] = float(o.x + k * (dx * ca - dy * sa));
+      my[x] = float(o.y + k * (dx * sa + dy * ca));
+    }
+  };
 }
 
 double NoTurn(double) { return 0; }
@@ -121,20 +201,63 @@ InverseRowMap RippleMap(const Centre& c, double radius, double wavelength, doubl
     (*push)[i] =
         float(amplitude * std::sin(k * d) * (wholePage ? 1 : std::max(0.0, 1 - d / radius)));
   }
-  return DenseRows(width, [=](int32_t x, int32_t y, double& u, double& v) {
-    const double dx = x - o.x, dy = y - o.y, d = std::sqrt(dx * dx + dy * dy);
-    u = x, v = y;
-    const double f = d * kRippleSteps;
-    if (d == 0 || (!wholePage && d >= radius)) return;
-    if (f >= double(push->size() - 1)) {
-      const double s = 1 + amplitude * std::sin(k * d) * (wholePage ? 1 : 1 - d / radius) / d;
-      u = o.x + dx * s, v = o.y + dy * s;
-      return;
+  // Per row: the distances two pixels at a time, the pushes read from the
+  // table, then the positions two pixels at a time; the centre, the pixels
+  // outside the radius and those beyond the table are settled one by one.
+  return [=](int32_t y, float* mx, float* my) {
+    thread_local std::vector<double> scratch;
+    scratch.resize(size_t(width) * 2 + 2);
+    double* const ds = scratch.data();
+    double* const ps = ds + width + 1;
+    const double dy = y - o.y, dy2 = dy * dy;
+    int32_t lo = 0, hi = width;  // the columns outside are the identity
+    if (!wholePage) Inside(o.x, dy2, radius * radius, width, lo, hi);
+    MirroredColumns(
+        width, o.x,
+        [&](int32_t begin, int32_t end) {
+          for (int32_t x = std::max(begin, lo); x < std::min(end, hi); x += 2) {
+            const D2 dx = D2{double(x), double(x + 1)} - o.x, d = Sqrt(dx * dx + dy2);
+            ds[x] = d[0], ds[x + 1] = d[1];
+          }
+        },
+        [&](int32_t x, int32_t from) { ds[x] = ds[from]; });
+    ds[width] = 1, ps[width] = 0;
+    const size_t last = push->size() - 1;
+    for (int32_t x = 0; x < width; ++x) {
+      if (x < lo || x >= hi) {
+        ps[x] = 0, ds[x] = -2;  // the identity
+        continue;
+      }
+      const double d = ds[x], f = d * kRippleSteps;
+      if (d == 0 || (!wholePage && d >= radius) || f >= double(last)) {
+        ps[x] = 0, ds[x] = -1;  // settled below
+        continue;
+      }
+      const int32_t i = int32_t(f);  // the table holds fewer than 2^31 entries
+      const float* p = push->data() + i;
+      ps[x] = p[0] + (p[1] - p[0]) * (f - double(i));
     }
-    const size_t i = size_t(f);
-    const double s = 1 + ((*push)[i] + ((*push)[i + 1] - (*push)[i]) * (f - double(i))) / d;
-    u = o.x + dx * s, v = o.y + dy * s;
-  });
+    for (int32_t x = 0; x < width; x += 2) {
+      const D2 dx = D2{double(x), double(x + 1)} - o.x;
+      const D2 d = D2{ds[x], ds[x + 1]}, s = 1 + D2{ps[x], ps[x + 1]} / d;
+      const D2 u = o.x + dx * s, v = o.y + dy * s;
+      for (int32_t j = 0; j < 2 && x + j < width; ++j) {
+        mx[x + j] = float(u[j]), my[x + j] = float(v[j]);
+        if (d[j] >= 0) continue;
+        if (d[j] == -2) {
+          mx[x + j] = float(x + j), my[x + j] = float(y);
+          continue;
+        }
+        const double ex = dx[j], e = std::sqrt(ex * ex + dy2), f = e * kRippleSteps;
+        mx[x + j] = float(x + j), my[x + j] = float(y);
+        if (e == 0 || (!wholePage && e >= radius)) continue;
+        if (f >= double(last)) {
+          const double t = 1 + amplitude * std::sin(k * e) * (wholePage ? 1 : 1 - e / radius) / e;
+          mx[x + j] = float(o.x + ex * t), my[x + j] = float(o.y + dy * t);
+        }
+      }
+    }
+  };
 }
 
 InverseRowMap SpinMap(const Centre& c, double radius, double degrees) {

@@ -215,6 +215,28 @@ TEST(DisplacementMaps, PerlinDisplacementFollowsTheNoise) {
   EXPECT_EQ(fl::GradientNoise(12, 3, 5), 0.f);  // zero on the lattice
 }
 
+// The noise maps work out rows in groups: a row must come out the same
+// whatever rows, of this map or of another, were asked for before it.
+TEST(DisplacementMaps, NoiseRowsDoNotDependOnTheOrderAsked) {
+  const fl::InverseRowMap maps[] = {fl::MarbleMap(kW, 5, 40, 30, 20),
+                                    fl::PerlinDisplacementMap(kW, 5, 7.5, 9, 4),
+                                    fl::MarbleMap(kW, 6, 40, 30, 20)};
+  std::vector<std::vector<float>> inOrder;  // per map and row: x then y
+  for (const auto& map : maps)
+    for (int32_t y = 0; y < kH; ++y) {
+      std::vector<float> row(2 * kW);
+      map(y, row.data(), row.data() + kW);
+      inOrder.push_back(row);
+    }
+  std::vector<float> row(2 * kW);
+  for (int32_t step = 0; step < 3 * kH; ++step) {
+    const int32_t i = step % 3, y = (step * 17 + 5) % kH;  // interleaved, out of order
+    maps[i](y, row.data(), row.data() + kW);
+    ASSERT_EQ(row, inOrder[size_t(i) * kH + y]) << i << " row " << y;
+  }
+  EXPECT_NE(inOrder[7], inOrder[2 * kH + 7]);  // the seed tells the maps apart
+}
+
 TEST(DisplacementMaps, BumpSlopesPushThePixels) {
   // Grey rises by 10 per column: a central difference of 20, times 51 / 510.
   std::vector<uint8_t> grey(size_t(kW) * kH);
