@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -26,6 +27,14 @@ class MemcpyReference {
  private:
   std::vector<uint8_t> a_, b_;
 };
+
+// The best of `runs` copies of `bytes` bytes between touched buffers, in seconds.
+inline double BestMemcpySeconds(size_t bytes, int runs = 20) {
+  MemcpyReference reference(bytes);
+  double best = 1e9;
+  for (int i = 0; i < runs; ++i) best = std::min(best, reference.Seconds());
+  return best;
+}
 
 template <class F>
 double TimeSeconds(F&& f) {

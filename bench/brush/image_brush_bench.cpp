@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_util.h"
 #include "brush/image_brush.h"
 #include "brush/point_warp.h"
 #include "corvane.h"
@@ -20,21 +21,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double MemcpySeconds(size_t bytes) {
-  std::vector<uint8_t> a(bytes, 1), b(bytes);
-  double best = 1e9;
-  for (int i = 0; i < 20; ++i) {
-    const auto t0 = Clock::now();
-    std::memcpy(b.data(), a.data(), bytes);
-    benchmark::DoNotOptimize(b.data());
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-  }
-  return best;
-}
-
 template <class F>
 void Run(benchmark::State& state, size_t referenceBytes, F&& body) {
-  const double reference = MemcpySeconds(referenceBytes);
+  const double reference = crv::bench::BestMemcpySeconds(referenceBytes);
   const auto t0 = Clock::now();
   for (auto _ : state) body();
   const double perCall =

@@ -22,9 +22,9 @@ std::vector<uint8_t> Colorized(std::vector<uint8_t> bgra, int32_t hue, int32_t s
 }
 
 TEST(EffectColorize, WorkedPixelsAndAlpha) {
-  const fx::EffectSpec* spec = fx::FindEffect(28);
-  ASSERT_NE(spec, nullptr);
-  for (int32_t slot : {3, 4, 5}) EXPECT_NE(fx::FindSlot(*spec, slot), nullptr) << slot;
+  const fx::EffectSpec* colorize = fx::FindEffect(28);
+  ASSERT_NE(colorize, nullptr);
+  for (int32_t slot : {3, 4, 5}) EXPECT_NE(fx::FindSlot(*colorize, slot), nullptr) << slot;
   // White at lightness 64 gives l = 0.5: full red is HSL(0, 1, 0.5); stored B, G, R, A.
   EXPECT_EQ(Colorized({255, 255, 255, 9}, 0, 255, 64), (std::vector<uint8_t>{0, 0, 255, 9}));
   // Black at lightness 255 is white, white at lightness 0 black, whatever the hue.
