@@ -115,12 +115,16 @@ void AdjustRGBA32RectByMaskAndTexture(uint8_t* buf, int32_t left, int32_t top, i
   const int32_t x0 = std::max(0, -left), y0 = std::max(0, -top);
   const int64_t x1 = std::min<int64_t>(width, int64_t(pw) - left);
   const int64_t y1 = std::min<int64_t>(height, int64_t(ph) - top);
-  for (int64_t y = y0; y < y1; ++y)
-    for (int64_t x = x0; x < x1; ++x) {
-      uint8_t* p = buf + (y * width + x) * 4;
-      const uint32_t w = SelectionWeight((top + y) * pw + left + x);
-      p[3] = uint8_t(uint64_t(w) * p[3] / 65535u);
-    }
+  if (y1 <= y0 || x1 <= x0) return;
+  // Each pixel stands alone: rows run on the pool (writes rows y0 + [a, b) only).
+  core::ParallelRows(int32_t(y1 - y0), 16, [&](int32_t a, int32_t b) {
+    for (int64_t y = y0 + a; y < y0 + b; ++y)
+      for (int64_t x = x0; x < x1; ++x) {
+        uint8_t* p = buf + (y * width + x) * 4;
+        const uint32_t w = SelectionWeight((top + y) * pw + left + x);
+        p[3] = uint8_t(uint64_t(w) * p[3] / 65535u);
+      }
+  });
 }
 
 void AdjustRGBA32ByMaskAndTexture(uint8_t* buf, int32_t width, int32_t height) {

@@ -128,6 +128,27 @@ TEST(AdjustTest, LargeBuffersMatchTheSerialRule) {
   EXPECT_EQ(px, expect);
 }
 
+// The weight of each pixel stands alone: rows on the pool give the serial bytes.
+TEST_F(BuffersTest, SelectionWeightRowsOnThePoolMatchOneThread) {
+  const int32_t w = 40, h = 200;  // enough rows for several bands
+  CRV_DeleteImage();
+  CRV_CreateImage(nullptr, w, h, 8, 0);
+  Engine().mask.maskEnabled = 1;
+  uint32_t seed = 7;
+  auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 16; };
+  for (int32_t i = 0; i < w * h; ++i) Engine().mask.mask[i] = uint16_t(next());
+  std::vector<uint8_t> img(size_t(w) * h * 4);
+  for (uint8_t& v : img) v = uint8_t(next());
+  std::vector<uint8_t> serial = img, pooled = img;
+  CRV_SetThreadCount(1);
+  CRV_AdjustRGBA32ByMaskAndTexture(serial.data(), w, h);
+  CRV_SetThreadCount(6);
+  CRV_AdjustRGBA32ByMaskAndTexture(pooled.data(), w, h);
+  CRV_SetThreadCount(0);
+  EXPECT_EQ(pooled, serial);
+  EXPECT_NE(serial, img);
+}
+
 TEST_F(BuffersTest, SelectionWeightScalesAlpha) {
   std::vector<uint8_t> img(W * H * 4, 255);
   // Nothing to do without texture and enabled mask.

@@ -40,25 +40,11 @@ void WriteMarked(const uint8_t* rgba32, const uint8_t* marked) {
   core::LoadRGBA32Marked(rgba32, Engine().core.pageWidth * 4, marked);
 }
 
-// AdjustRGBA32ByMaskAndTexture over the whole page, its rows on the pool:
-// the same per-pixel weight, a page-sized pass the tools run on every call.
-void WeighBySelection(uint8_t* rgba32) {
-  const mask::MaskState& m = Engine().mask;
-  if ((m.maskEnabled == 0 || m.mask == nullptr) && Engine().brush.texture == nullptr) return;
-  const int32_t w = Engine().core.pageWidth;
-  // Runs on the row pool: writes buffer rows [y0, y1) only.
-  core::ParallelRows(Engine().core.pageHeight, 16, [&](int32_t y0, int32_t y1) {
-    for (int64_t i = int64_t(y0) * w; i < int64_t(y1) * w; ++i) {
-      uint8_t* p = rgba32 + i * 4;
-      if (p[3] != 0) p[3] = uint8_t(uint64_t(SelectionWeight(i)) * p[3] / 65535u);
-    }
-  });
-}
-
 void MergeIntoCurrent(uint8_t* rgba32, int32_t opacity, bool weigh) {
   core::LayerSlot* layer = core::CurrentPageLayer();
   if (layer == nullptr || rgba32 == nullptr) return;
-  if (weigh) WeighBySelection(rgba32);
+  if (weigh)
+    AdjustRGBA32ByMaskAndTexture(rgba32, Engine().core.pageWidth, Engine().core.pageHeight);
   compositing::MergeRGBA32Into(rgba32, layer->pixels, 0, 0, opacity, layer->alphaLocked != 0);
 }
 
