@@ -13,8 +13,12 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-void InkFrom(const EffectValues& v, int32_t first, uint8_t ink[3]) {
-  for (int32_t k = 0; k < 3; ++k) ink[k] = uint8_t(v[first + k]);
+// Draws the shapes in the ink of slots inkSlot..inkSlot + 2 with the style of styleSlot.
+void DrawInInk(const std::vector<Shape>& shapes, const EffectValues& v, int32_t inkSlot,
+               int32_t styleSlot, uint8_t* bgra, int32_t width, int32_t height) {
+  uint8_t ink[3];
+  for (int32_t k = 0; k < 3; ++k) ink[k] = uint8_t(v[inkSlot + k]);
+  DrawShapes(shapes, v[styleSlot], ink, bgra, width, height);
 }
 
 float Amount(ShapeRandom& rnd, bool randomIntensity) {
@@ -60,9 +64,7 @@ void RunLines(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t heigh
     shapes.push_back(
         Segment(cx - dx, cy - dy, cx + dx, cy + dy, halfWidth, soft, Amount(rnd, v[16] != 0)));
   }
-  uint8_t ink[3];
-  InkFrom(v, 8, ink);
-  DrawShapes(shapes, v[14], ink, bgra, width, height);
+  DrawInInk(shapes, v, 8, 14, bgra, width, height);
 }
 
 // 3 seed, 4 count, 5 radius (1/10 px), 7 softness, 8-10 ink, 14 style,
@@ -82,9 +84,7 @@ void RunCircles(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t hei
     s.amount = Amount(rnd, v[15] != 0);
     shapes.push_back(s);
   }
-  uint8_t ink[3];
-  InkFrom(v, 8, ink);
-  DrawShapes(shapes, v[14], ink, bgra, width, height);
+  DrawInInk(shapes, v, 8, 14, bgra, width, height);
 }
 
 // 3 seed, 4 count, 5 width and 6 height (1/10 px), 7 softness, 8-10 ink,
@@ -105,9 +105,7 @@ void RunRectangles(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t 
     s.amount = Amount(rnd, v[15] != 0);
     shapes.push_back(s);
   }
-  uint8_t ink[3];
-  InkFrom(v, 8, ink);
-  DrawShapes(shapes, v[14], ink, bgra, width, height);
+  DrawInInk(shapes, v, 8, 14, bgra, width, height);
 }
 
 // 3 seed, 4 count, 5 bends (the curve passes through bends + 2 points, at
@@ -151,9 +149,7 @@ void RunSplines(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t hei
       }
     }
   }
-  uint8_t ink[3];
-  InkFrom(v, 9, ink);
-  DrawShapes(shapes, v[15], ink, bgra, width, height);
+  DrawInInk(shapes, v, 9, 15, bgra, width, height);
 }
 
 // 3 seed, 4 count, 5 radius (1/10 px), 7-9 ink, 13 style, 14 random
@@ -172,9 +168,7 @@ void RunBlobs(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t heigh
     s.amount = Amount(rnd, v[14] != 0);
     shapes.push_back(s);
   }
-  uint8_t ink[3];
-  InkFrom(v, 7, ink);
-  DrawShapes(shapes, v[13], ink, bgra, width, height);
+  DrawInInk(shapes, v, 7, 13, bgra, width, height);
 }
 
 // 3 seed, 4 count, 5 length (1/10 px), 6 width (1/100 px), 7 softness,
@@ -199,9 +193,7 @@ void RunWorms(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t heigh
       x = nx, y = ny;
     }
   }
-  uint8_t ink[3];
-  InkFrom(v, 8, ink);
-  DrawShapes(shapes, v[14], ink, bgra, width, height);
+  DrawInInk(shapes, v, 8, 14, bgra, width, height);
 }
 
 // 3 seed, 4 count, 5 diameter in pixels (0 draws single pixels), 6-8 ink,
@@ -219,9 +211,7 @@ void RunPoints(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t heig
     s.amount = Amount(rnd, v[13] != 0);
     shapes.push_back(s);
   }
-  uint8_t ink[3];
-  InkFrom(v, 6, ink);
-  DrawShapes(shapes, v[12], ink, bgra, width, height);
+  DrawInInk(shapes, v, 6, 12, bgra, width, height);
 }
 
 namespace {
@@ -269,9 +259,7 @@ void RunTrees(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t heigh
              -kPi * 0.5f + rnd.Between(-0.15f, 0.15f), float(v[5]) * 0.1f, v[6]);
     }
   });
-  uint8_t ink[3];
-  InkFrom(v, 9, ink);
-  DrawShapes(shapes, v[15], ink, bgra, width, height);
+  DrawInInk(shapes, v, 9, 15, bgra, width, height);
 }
 
 // 3 seed, 4 fibres per 10 000 pixels of the image, 5 length (1/10 px),
@@ -296,9 +284,7 @@ void RunFibers(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t heig
       x = nx, y = ny, heading += bend;
     }
   }
-  uint8_t ink[3];
-  InkFrom(v, 8, ink);
-  DrawShapes(shapes, v[16], ink, bgra, width, height);
+  DrawInInk(shapes, v, 8, 16, bgra, width, height);
 }
 
 }  // namespace crv::platform::effects
