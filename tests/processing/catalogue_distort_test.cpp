@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/alloc.h"
 #include "core/engine_state.h"
 #include "platform/effects/effects.h"
 #include "processing/catalogue/pattern_tile.h"
+#include "processing/catalogue/pipelines.h"
 #include "processing/catalogue_fixture.h"
 
 namespace {
@@ -101,6 +103,29 @@ TEST_F(Distortions, AlphaIsTheEffectOfTheAlphaPlane) {
       if (c.plain && alpha > 0)
         for (int k = 0; k < 3; ++k) ASSERT_EQ(out[i + k], whole[i + k]) << c.name << " " << i / 4;
     }
+  }
+}
+
+// Effects that move every byte alike run once, byte 3 carrying the alpha, and
+// skip the reorders: the same bytes as the reorders and both passes.
+TEST_F(Distortions, OnePassGivesTheBytesOfBothPasses) {
+  MakePage(37, 23, 9);  // odd sizes, alphas 0, 254 and in between
+  const auto page = Layer();
+  std::vector<std::pair<const char*, CallArgs>> calls;
+  for (const NameCase& c : Cases()) calls.push_back({c.name, c.args});
+  calls.push_back({"Maximum", Args({300})});
+  calls.push_back({"Minimum", Args({300})});
+  for (const auto& [name, args] : calls) {
+    SetLayer(page);
+    ASSERT_EQ(RunFilter(name, args), 1);
+    const auto onePass = Layer();
+    SetLayer(page);
+    cat::SetGeneralAlphaPassForTesting(true);
+    const int32_t done = RunFilter(name, args);
+    cat::SetGeneralAlphaPassForTesting(false);
+    ASSERT_EQ(done, 1);
+    EXPECT_NE(onePass, page) << name << " changed nothing";
+    EXPECT_EQ(onePass, Layer()) << name;
   }
 }
 

@@ -36,6 +36,11 @@ struct EffectSpec {
   const ValueSlot* slots;
   int32_t slotCount;
   EffectFn run;
+  // Byte k of every result pixel depends on byte k of the source alone, and
+  // every byte moves the same way (no weighting by another byte): the effect
+  // commutes with any exchange of bytes, so a plane carried in one byte moves
+  // exactly as the bytes beside it.
+  bool bytesAlike = false;
 };
 
 // The registered effect with this id, or null.

@@ -1,6 +1,5 @@
 // Effects 25 and 26 on the neighbourhood filters' maximum and minimum.
-#include <vector>
-
+#include "platform/effects/distort_kernels.h"
 #include "platform/effects/kernels.h"
 #include "platform/filters/neighbourhood/neighbourhood.h"
 
@@ -9,8 +8,8 @@ namespace {
 
 void RunRank(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t height,
              filters::RankFilter filter) {
-  std::vector<uint8_t> copy(bgra, bgra + int64_t(width) * height * 4);
-  filters::Rank({copy.data(), width, height, 4}, {bgra, width, height, 4}, filter, v[3],
+  const ImageCopy copy(bgra, width, height);  // kept from call to call
+  filters::Rank({copy.get(), width, height, 4}, {bgra, width, height, 4}, filter, v[3],
                 filters::kAllChannels);
 }
 

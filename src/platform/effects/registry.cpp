@@ -69,28 +69,33 @@ constexpr EffectSpec Entry(int32_t id, const char* name, const ValueSlot (&slots
   return {id, name, slots, int32_t(N), fn};
 }
 
+constexpr EffectSpec BytesAlike(EffectSpec e) {
+  e.bytesAlike = true;
+  return e;
+}
+
 // The registry, by id.
 constexpr EffectSpec kEffects[] = {
     Entry(5, "plasma", kPlasmaSlots, RunPlasma),
     Entry(11, "perlin-noise", kPerlinSlots, RunPerlinNoise),
     Entry(21, "noise", kNoiseSlots, RunNoise),
-    Entry(25, "maximum", kMorphologySlots, RunMaximum),
-    Entry(26, "minimum", kMorphologySlots, RunMinimum),
+    BytesAlike(Entry(25, "maximum", kMorphologySlots, RunMaximum)),
+    BytesAlike(Entry(26, "minimum", kMorphologySlots, RunMinimum)),
     Entry(28, "colorize", kColorizeSlots, RunColorize),
     Entry(51, "rotate", kRotateSlots, RunRotate),
     // The distortions (distort_*.cpp).
-    Entry(6, "twirl", kTwirlSlots, RunTwirl),
-    Entry(13, "sine-distortion", kSineDistortSlots, RunSineDistort),
-    Entry(16, "waves", kWavesSlots, RunWaves),
-    Entry(17, "divider", kDividerSlots, RunDivider),
-    Entry(18, "carpet", kCarpetSlots, RunCarpet),
-    Entry(22, "voxel", kVoxelSlots, RunVoxel),
-    Entry(39, "glass", kGlassSlots, RunGlass),
-    Entry(49, "kaleidoscope", kKaleidoscopeSlots, RunKaleidoscope),
-    Entry(50, "zoom", kZoomSlots, RunZoom),
-    Entry(52, "seamless", kSeamlessSlots, RunSeamless),
-    Entry(54, "tilt", kTiltSlots, RunTilt),
-    Entry(56, "scratch", kScratchSlots, RunScratch),
+    BytesAlike(Entry(6, "twirl", kTwirlSlots, RunTwirl)),
+    BytesAlike(Entry(13, "sine-distortion", kSineDistortSlots, RunSineDistort)),
+    BytesAlike(Entry(16, "waves", kWavesSlots, RunWaves)),
+    BytesAlike(Entry(17, "divider", kDividerSlots, RunDivider)),
+    BytesAlike(Entry(18, "carpet", kCarpetSlots, RunCarpet)),
+    BytesAlike(Entry(22, "voxel", kVoxelSlots, RunVoxel)),
+    BytesAlike(Entry(39, "glass", kGlassSlots, RunGlass)),
+    BytesAlike(Entry(49, "kaleidoscope", kKaleidoscopeSlots, RunKaleidoscope)),
+    BytesAlike(Entry(50, "zoom", kZoomSlots, RunZoom)),
+    BytesAlike(Entry(52, "seamless", kSeamlessSlots, RunSeamless)),
+    BytesAlike(Entry(54, "tilt", kTiltSlots, RunTilt)),
+    BytesAlike(Entry(56, "scratch", kScratchSlots, RunScratch)),
     // Drawn generators and relief shading.
     Entry(1, "lines", drawn_slots::kLines, RunLines),
     Entry(2, "circles", drawn_slots::kCircles, RunCircles),

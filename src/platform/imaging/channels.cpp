@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/row_pool.h"
 #include "platform/imaging/blur.h"
 
 namespace crv::platform::imaging {
@@ -14,6 +15,46 @@ inline int32_t Grey(const uint8_t* p) { return (77 * p[0] + 150 * p[1] + 29 * p[
 
 inline bool SizesOk(int32_t width, int32_t height, int32_t bpp) {
   return width > 0 && height > 0 && bpp >= 1 && bpp <= 4;
+}
+
+// Runs body over [0, count) pixels in spans on the row pool. Each pixel's
+// result depends on that pixel alone, so the split never changes a byte.
+template <typename Body>
+void ForPixelSpans(int64_t count, const Body& body) {
+  constexpr int64_t kSpan = int64_t(1) << 16;
+  if (count <= kSpan) {
+    if (count > 0) body(int64_t(0), count);
+    return;
+  }
+  const int64_t spans = (count + kSpan - 1) / kSpan;
+  if (spans > INT32_MAX) {
+    body(int64_t(0), count);
+    return;
+  }
+  core::ParallelRows(int32_t(spans), 4, [&](int32_t s0, int32_t s1) {
+    body(int64_t(s0) * kSpan, std::min(count, int64_t(s1) * kSpan));
+  });
+}
+
+// Bytes 0 and 2 of each pixel exchanged, a 32-bit word at a time (the loop
+// vectorises; the pointer lives in a local so no store can alias it).
+void SwapRedBlue(uint8_t* pixels, int64_t count) {
+  for (int64_t i = 0; i < count; ++i) {
+    uint32_t p;
+    std::memcpy(&p, pixels + i * 4, 4);
+    p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+    std::memcpy(pixels + i * 4, &p, 4);
+  }
+}
+
+void CopyChannelOut(const uint8_t* image, int32_t bpp, int32_t channel, uint8_t* plane,
+                    int64_t count) {
+  for (int64_t i = 0; i < count; ++i) plane[i] = image[i * bpp + channel];
+}
+
+void CopyChannelIn(uint8_t* image, int32_t bpp, int32_t channel, const uint8_t* plane,
+                   int64_t count) {
+  for (int64_t i = 0; i < count; ++i) image[i * bpp + channel] = plane[i];
 }
 
 // The source coordinate of an uncovered position, or -1 for the fill.
@@ -28,26 +69,33 @@ inline int32_t EdgeCoord(int64_t v, int32_t n, ShiftEdge edge) {
 
 void ReorderRGBABGRA(uint8_t* pixels, int64_t count) {
   if (pixels == nullptr) return;
-  for (int64_t i = 0; i < count; ++i) std::swap(pixels[i * 4], pixels[i * 4 + 2]);
+  ForPixelSpans(count, [pixels](int64_t i0, int64_t i1) { SwapRedBlue(pixels + i0 * 4, i1 - i0); });
 }
 
 void SplitChannel(const uint8_t* image, int64_t count, int32_t bpp, int32_t channel,
                   uint8_t* plane) {
   if (image == nullptr || plane == nullptr || channel < 0 || channel >= bpp) return;
-  for (int64_t i = 0; i < count; ++i) plane[i] = image[i * bpp + channel];
+  ForPixelSpans(count, [=](int64_t i0, int64_t i1) {
+    CopyChannelOut(image + i0 * bpp, bpp, channel, plane + i0, i1 - i0);
+  });
 }
 
 void CombineChannels(uint8_t* image, int64_t count, int32_t bpp, const uint8_t* const planes[4]) {
   if (image == nullptr) return;
   for (int32_t c = 0; c < std::min(bpp, 4); ++c) {
     if (planes[c] == nullptr) continue;
-    for (int64_t i = 0; i < count; ++i) image[i * bpp + c] = planes[c][i];
+    const uint8_t* from = planes[c];
+    ForPixelSpans(count, [=](int64_t i0, int64_t i1) {
+      CopyChannelIn(image + i0 * bpp, bpp, c, from + i0, i1 - i0);
+    });
   }
 }
 
 void GreyPlane(const uint8_t* image, int64_t count, int32_t bpp, uint8_t* plane) {
   if (image == nullptr || plane == nullptr || bpp < 3) return;
-  for (int64_t i = 0; i < count; ++i) plane[i] = uint8_t(Grey(image + i * bpp));
+  ForPixelSpans(count, [=](int64_t i0, int64_t i1) {
+    for (int64_t i = i0; i < i1; ++i) plane[i] = uint8_t(Grey(image + i * bpp));
+  });
 }
 
 void ModifySaturation(uint8_t* image, int64_t count, int32_t bpp, double k) {

@@ -7,6 +7,7 @@
 #include "core/engine_state.h"
 #include "core/layers.h"
 #include "core/transfer.h"
+#include "platform/effects/effects.h"
 #include "platform/effects/isl.h"
 #include "platform/imaging/channels.h"
 #include "processing/adjust.h"
@@ -16,6 +17,16 @@ namespace crv::processing::catalogue {
 namespace {
 
 ProcessingState& P() { return Engine().processing; }
+
+bool generalAlphaPassForTesting = false;
+
+// An effect that moves every byte alike and apart gives the same bytes
+// whatever order they come in, and moves byte 3 exactly as it would move the
+// alpha plane carried in byte 0: the reorders and the alpha's own pass can go.
+bool MovesBytesAlike(int32_t id) {
+  const platform::effects::EffectSpec* effect = platform::effects::FindEffect(id);
+  return effect != nullptr && effect->bytesAlike && !generalAlphaPassForTesting;
+}
 
 void FreeBuffers24() {
   FreeBuffer(P().source24);
@@ -138,6 +149,7 @@ bool RunEffect(int32_t id, EffectValues values, bool reorder) {
   platform::effects::IslSession isl;
   if (!isl.Initialize() || !isl.AddEffect(id)) return false;
   for (const EffectValue& v : values) isl.SetEffectValue(v.slot, v.value);
+  reorder = reorder && !MovesBytesAlike(id);
   if (reorder) platform::imaging::ReorderRGBABGRA(s, PagePixels());
   const bool ok = isl.ExecuteScriptOnImage(s, PageW(), PageH());
   // Back to R, G, B, A whatever the run did: later steps read the source.
@@ -152,16 +164,30 @@ bool Effect(int32_t id, EffectValues values) {
   return true;
 }
 
+void SetGeneralAlphaPassForTesting(bool general) { generalAlphaPassForTesting = general; }
+
 bool EffectAlphaPass(int32_t id, EffectValues values, AlphaPassFill fill) {
-  const int64_t n = PagePixels();
-  TempBuffer alpha(n);
-  if (!alpha) return false;
   const auto fillSource = [&] {
     if (fill == AlphaPassFill::kPremultiplied)
       Refresh();
     else
       ReadLayerIntoSrc();
   };
+  const bool premultiplied = fill == AlphaPassFill::kPremultiplied;
+  if (MovesBytesAlike(id)) {
+    // One pass: the alpha in byte 3 moves as its own pass would move it.
+    fillSource();
+    uint8_t* s = Src32();
+    if (s == nullptr) return false;
+    if (premultiplied) Premultiply(s);
+    if (!RunEffect(id, values, false)) return false;
+    if (premultiplied) Unpremultiply(s);
+    WriteThroughSelection(s);
+    return true;
+  }
+  const int64_t n = PagePixels();
+  TempBuffer alpha(n);
+  if (!alpha) return false;
   // Pass 1: the alpha plane rides in byte 0 and comes back moved.
   fillSource();
   uint8_t* s = Src32();
@@ -173,7 +199,6 @@ bool EffectAlphaPass(int32_t id, EffectValues values, AlphaPassFill fill) {
   platform::imaging::SplitChannel(s, n, 4, 0, alpha.get());
   // Pass 2: the colours, then the moved alpha.
   fillSource();
-  const bool premultiplied = fill == AlphaPassFill::kPremultiplied;
   if (premultiplied) Premultiply(s);
   if (!RunEffect(id, values, false)) return false;
   const uint8_t* asAlpha[4] = {nullptr, nullptr, nullptr, alpha.get()};

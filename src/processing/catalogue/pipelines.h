@@ -101,7 +101,11 @@ enum class AlphaPassFill : uint8_t {
 };
 // Geometric effects: the alpha travels through the effect in its own pass
 // (as the red byte), then the colours move in a second pass and receive it.
+// An effect that moves every byte alike and apart runs once, byte 3 carrying
+// the alpha (the same bytes as the two passes).
 bool EffectAlphaPass(int32_t id, EffectValues values, AlphaPassFill fill);
+// Tests: always take the reorders and both passes.
+void SetGeneralAlphaPassForTesting(bool general);
 
 // Selection weight on result, then MergeRGBA32Into the current layer with the
 // layer's alpha lock. False when nothing could be merged.
