@@ -1,6 +1,7 @@
 #include "processing/adjust.h"
 
 #include <algorithm>
+#include <array>
 
 #include "core/engine_state.h"
 #include "core/row_pool.h"
@@ -25,6 +26,30 @@ void Rows(int32_t width, int32_t height, bool parallel, Row row) {
   });
 }
 
+// Both 8-bit rules as 256 x 256 tables by (alpha, colour): a look-up in
+// place of a division by the pixel's alpha (the same bytes as the formulas).
+using AlphaTable = std::array<uint8_t, 256 * 256>;
+
+const AlphaTable& PremultiplyTable() {
+  static const AlphaTable table = [] {
+    AlphaTable t{};
+    for (uint32_t a = 0; a < 256; ++a)
+      for (uint32_t c = 0; c < 256; ++c) t[a * 256 + c] = uint8_t((c + 1u) * a / 255u);
+    return t;
+  }();
+  return table;
+}
+
+const AlphaTable& UnpremultiplyTable() {
+  static const AlphaTable table = [] {
+    AlphaTable t{};
+    for (uint32_t a = 1; a < 256; ++a)
+      for (uint32_t c = 0; c < 256; ++c) t[a * 256 + c] = uint8_t(std::min(255u, c * 255u / a));
+    return t;
+  }();
+  return table;
+}
+
 }  // namespace
 
 // c = trunc((c + 1) * a / 255) for 1 <= a <= 254.
@@ -32,12 +57,14 @@ void Rows(int32_t width, int32_t height, bool parallel, Row row) {
 // (the same bytes as a serial pass).
 void AdjustRGBA32PreFilter(uint8_t* buf, int32_t width, int32_t height) {
   if (buf == nullptr || Pixels(width, height) == 0) return;
+  const uint8_t* const table = PremultiplyTable().data();
   Rows(width, height, Pixels(width, height) > 1000, [&](int32_t y) {
     uint8_t* p = buf + int64_t(y) * width * 4;
     for (int32_t x = 0; x < width; ++x, p += 4) {
       const uint32_t a = p[3];
       if (a == 0 || a == 255) continue;
-      for (int c = 0; c < 3; ++c) p[c] = uint8_t((p[c] + 1u) * a / 255u);
+      const uint8_t* row = table + a * 256;
+      for (int c = 0; c < 3; ++c) p[c] = row[p[c]];
     }
   });
 }
@@ -46,13 +73,14 @@ void AdjustRGBA32PreFilter(uint8_t* buf, int32_t width, int32_t height) {
 // c = min(255, trunc(c * 255 / a)).
 void AdjustRGBA32PostFilter(uint8_t* buf, int32_t width, int32_t height) {
   if (buf == nullptr || Pixels(width, height) == 0) return;
+  const uint8_t* const table = UnpremultiplyTable().data();
   Rows(width, height, Pixels(width, height) > 1000, [&](int32_t y) {
     uint8_t* p = buf + int64_t(y) * width * 4;
     for (int32_t x = 0; x < width; ++x, p += 4) {
       const uint32_t a = p[3];
       if (a == 0 || a == 255) continue;
-      for (int c = 0; c < 3; ++c)
-        p[c] = uint8_t(std::min(255u, p[c] * 255u / (a == 254 ? 254u : a)));
+      const uint8_t* row = table + a * 256;
+      for (int c = 0; c < 3; ++c) p[c] = row[p[c]];
       if (a == 254) p[3] = 255;
     }
   });

@@ -128,6 +128,29 @@ TEST(AdjustTest, LargeBuffersMatchTheSerialRule) {
   EXPECT_EQ(px, expect);
 }
 
+TEST(AdjustTest, EveryAlphaAndColourFollowsTheRules) {
+  // One pixel per (alpha, colour) pair, the colour in all three bytes.
+  std::vector<uint8_t> px(256 * 256 * 4);
+  for (uint32_t a = 0; a < 256; ++a)
+    for (uint32_t c = 0; c < 256; ++c) {
+      uint8_t* p = &px[(a * 256 + c) * 4];
+      p[0] = p[1] = p[2] = uint8_t(c), p[3] = uint8_t(a);
+    }
+  auto pre = px, post = px;
+  CRV_AdjustRGBA32PreFilter(pre.data(), 256, 256);
+  CRV_AdjustRGBA32PostFilter(post.data(), 256, 256);
+  for (uint32_t a = 0; a < 256; ++a)
+    for (uint32_t c = 0; c < 256; ++c) {
+      const size_t i = (a * 256 + c) * 4;
+      const bool kept = a == 0 || a == 255;
+      const uint32_t wantPre = kept ? c : (c + 1) * a / 255;
+      const uint32_t wantPost = kept ? c : std::min(255u, c * 255 / a);
+      ASSERT_EQ(pre[i + 1], wantPre) << "a " << a << " c " << c;
+      ASSERT_EQ(post[i + 1], wantPost) << "a " << a << " c " << c;
+      ASSERT_EQ(post[i + 3], a == 254 ? 255 : a);
+    }
+}
+
 // The weight of each pixel stands alone: rows on the pool give the serial bytes.
 TEST_F(BuffersTest, SelectionWeightRowsOnThePoolMatchOneThread) {
   const int32_t w = 40, h = 200;  // enough rows for several bands
