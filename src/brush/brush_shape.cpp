@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "brush/tip_image.h"
 #include "brush/tool_settings.h"
 #include "core/alloc.h"
 #include "core/engine_state.h"
 #include "platform/effects/effects.h"
+#include "platform/effects/rotate.h"
 
 namespace crv::brush {
 namespace {
@@ -91,14 +93,17 @@ void LoadImageIntoCache(const char* tipFile) {
   StoreCacheName(tipFile);
 }
 
-// Effect 51 turns the freshly loaded image by the effect value.
+// The freshly loaded image turned by the effect value (effect 51's turn on
+// premultiplied colour, so transparent pixels lend none).
 void RotateCache(int32_t effectValue) {
   BrushState& b = B();
-  fx::EffectChain chain;
-  if (chain.AddEffect(51)) {
-    chain.SetEffectValue(0, 3, effectValue);
-    chain.SetEffectValue(0, 4, 100);
-    chain.ExecuteOnImage(b.tipCacheImage, b.tipCacheWidth, b.tipCacheHeight);
+  if (fx::IsImageSizeAllowed(b.tipCacheWidth, b.tipCacheHeight)) {
+    try {
+      fx::RotateImage(b.tipCacheImage, b.tipCacheWidth, b.tipCacheHeight, effectValue, 100,
+                      fx::RotateSampling::kPremultiplied);
+    } catch (const std::bad_alloc&) {
+      // The image stays as loaded.
+    }
   }
   b.tipCacheEffectValue = effectValue;
 }

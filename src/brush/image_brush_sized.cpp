@@ -2,6 +2,7 @@
 // the sized and turned pictures into the current blend buffer.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "brush/blend_buffers.h"
 #include "brush/image_brush.h"
@@ -9,6 +10,7 @@
 #include "brush/tool_settings.h"
 #include "core/transfer.h"
 #include "platform/effects/effects.h"
+#include "platform/effects/rotate.h"
 #include "platform/imaging/resample.h"
 
 namespace crv::brush {
@@ -95,14 +97,17 @@ void RotateImageBrush(int32_t degrees) {
     ib.rotatedWidth = w, ib.rotatedHeight = h;
     ib.rotationReady = 1;
   }
-  // Effect 51 samples premultiplied colour and turns the alpha with it, so one
+  // Effect 51's turn on premultiplied colour turns the alpha with it, so one
   // pass over the RGBA copy gives the turned colour and the turned alpha.
   std::memcpy(ib.rotatedImageBrush32, ib.sizedImageBrush32, size_t(w) * h * 4);
-  platform::effects::EffectChain chain;
-  if (!chain.AddEffect(51)) return;
-  chain.SetEffectValue(0, 3, ClockwiseAngle(degrees));
-  chain.SetEffectValue(0, 4, 100);
-  chain.ExecuteOnImage(ib.rotatedImageBrush32, w, h);
+  namespace fx = platform::effects;
+  if (!fx::IsImageSizeAllowed(w, h)) return;
+  try {
+    fx::RotateImage(ib.rotatedImageBrush32, w, h, ClockwiseAngle(degrees), 100,
+                    fx::RotateSampling::kPremultiplied);
+  } catch (const std::bad_alloc&) {
+    // The copy stays unturned, as a failed effect run left it.
+  }
 }
 
 // r = 0: each channel becomes p * 256 (the 8-bit pixel on the 65280 scale);

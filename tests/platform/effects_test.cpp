@@ -143,6 +143,21 @@ TEST(EffectRotate, QuarterTurnMovesPixelsAndKeepsSize) {
   EXPECT_GT(same[(1 * 4 + 1) * 4 + 3], 0);
 }
 
+// Every byte is sampled alike, alpha included. At 200 % on a 4 x 1 row, dest
+// pixel 0 reads padded x = (-1.5 * 0.5 + 2 - 0.5 + 1) = 1.75: source pixel 0
+// with weight 64 and pixel 1 with weight 192 (of 256), rounded:
+// (64 a + 192 b + 128) >> 8.
+TEST(EffectRotate, SamplesEveryByteAlike) {
+  std::vector<uint8_t> px = {0, 200, 40, 255, 100, 0, 40, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  fx::EffectChain chain;
+  ASSERT_TRUE(chain.AddEffect(51));
+  chain.SetEffectValue(0, 4, 200);
+  ASSERT_TRUE(chain.ExecuteOnImage(px.data(), 4, 1));
+  // 19328 >> 8 = 75, 12928 >> 8 = 50, 10368 >> 8 = 40, 16448 >> 8 = 64.
+  EXPECT_EQ((std::vector<uint8_t>(px.begin(), px.begin() + 4)),
+            (std::vector<uint8_t>{75, 50, 40, 64}));
+}
+
 TEST(EffectStyles, PinnedValues) {
   struct Case {
     int style;

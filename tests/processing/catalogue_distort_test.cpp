@@ -76,6 +76,8 @@ const std::vector<NameCase>& Cases() {
       {"Zoom", false, Args({150, 650, 350}, 1, {1}), 50, {{3, 151}, {4, 300}, {5, -300}, {7, 1}}},
       {"Tilt", false, Args({700, 350}), 54, {{3, 400}, {4, -300}}},
       {"Seamless", true, Args({800}), 52, {{3, 240}}},
+      // 3 = trunc(60 * 7.2 - 360), 4 = 15 * 10
+      {"Rotate", false, Args({600, 150}), 51, {{3, 72}, {4, 150}}},
   };
   return cases;
 }

@@ -82,7 +82,7 @@ constexpr EffectSpec kEffects[] = {
     BytesAlike(Entry(25, "maximum", kMorphologySlots, RunMaximum)),
     BytesAlike(Entry(26, "minimum", kMorphologySlots, RunMinimum)),
     Entry(28, "colorize", kColorizeSlots, RunColorize),
-    Entry(51, "rotate", kRotateSlots, RunRotate),
+    BytesAlike(Entry(51, "rotate", kRotateSlots, RunRotate)),
     // The distortions (distort_*.cpp).
     BytesAlike(Entry(6, "twirl", kTwirlSlots, RunTwirl)),
     BytesAlike(Entry(13, "sine-distortion", kSineDistortSlots, RunSineDistort)),
