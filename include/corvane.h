@@ -502,7 +502,7 @@ CRV_API void        CRV_SetLuaDebugCallback(CRV_LuaDebugCallback callback, void*
 CRV_API void        CRV_SetLuaTimeBudget(int32_t milliseconds);                   /* wall-clock budget of a run; <= 0: 30000 */
 CRV_API void        CRV_SetLuaMemoryLimit(int32_t megabytes);                     /* memory cap of a run; <= 0: 256 */
 CRV_API void        CRV_CancelLuaFilter(void);                                    /* ends the running script as a script error; any thread */
-CRV_API void        CRV_PressEscape(void);                                        /* the Escape key was pressed (any thread): is_escape, then cancel after 1 s */
+CRV_API void        CRV_PressEscape(void);                                        /* the Escape key was pressed (any thread): is_escape, then cancel after 1 s; the X display's key counts too while a script runs */
 
 #ifdef __cplusplus
 }

@@ -17,6 +17,7 @@ packages=(
   pngcheck fonts-dejavu-core time
   libfreetype-dev libharfbuzz-dev libfontconfig-dev
   libxi-dev libxcb-xinput-dev libxcb-image0-dev xclip
+  libxcb-xtest0-dev
   libsane-dev sane-utils
   libhpdf-dev poppler-utils qpdf
   python3-pytest python3-numpy python3-pip python3-setuptools python3-venv

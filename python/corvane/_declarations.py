@@ -419,5 +419,5 @@ DECLARATIONS = (
     ('CRV_SetLuaTimeBudget', None, (('milliseconds', c_int32),), 'wall-clock budget of a run; <= 0: 30000'),
     ('CRV_SetLuaMemoryLimit', None, (('megabytes', c_int32),), 'memory cap of a run; <= 0: 256'),
     ('CRV_CancelLuaFilter', None, (), 'ends the running script as a script error; any thread'),
-    ('CRV_PressEscape', None, (), 'the Escape key was pressed (any thread): is_escape, then cancel after 1 s'),
+    ('CRV_PressEscape', None, (), "the Escape key was pressed (any thread): is_escape, then cancel after 1 s; the X display's key counts too while a script runs"),
 )

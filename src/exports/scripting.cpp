@@ -44,9 +44,6 @@ void CRV_SetLuaMemoryLimit(int32_t megabytes) { scripting::SetMemoryLimit(megaby
 
 void CRV_CancelLuaFilter(void) { S().cancelRequested = true; }
 
-void CRV_PressEscape(void) {
-  S().escapePressed = true;
-  S().escapePresses.fetch_add(1);
-}
+void CRV_PressEscape(void) { scripting::PressEscape(); }
 
 }  // extern "C"

@@ -6,6 +6,7 @@
 #include "core/engine_state.h"
 #include "core/errors.h"
 #include "core/transfer.h"
+#include "platform/display/x11.h"
 #include "platform/lua/run_control.h"
 #include "platform/lua/sandbox.h"
 #include "platform/system/stack_thread.h"
@@ -130,6 +131,9 @@ bool LuaFilterRun(const char* path, const FilterArgs& args) {
     gActiveRun = nullptr;
     host.Finish();
   };
+  // The key on the display, read while the script runs (the host's
+  // CRV_PressEscape works with or without it).
+  const platform::display::EscapeKeyWatch escapeKey(nullptr, [] { PressEscape(); });
   s.running = true;
   if (!platform::RunOnStack(platform::kScriptStackBytes, job, [&] { host.Serve(); })) {
     host.SetThreaded(false);  // no thread to be had: run here, on the host's stack
@@ -145,6 +149,11 @@ bool LuaFilterRun(const char* path, const FilterArgs& args) {
   }
   ClosePaintScript();  // a file left open ends without its closing keyword
   return ok;
+}
+
+void PressEscape() {
+  S().escapePressed = true;
+  S().escapePresses.fetch_add(1);
 }
 
 void SetTimeBudget(int32_t milliseconds) {

@@ -18,6 +18,11 @@ constexpr const char* kScriptErrorCaption = "Lua Script Error";
 // False when the script failed or could not run.
 bool LuaFilterRun(const char* path, const FilterArgs& args);
 
+// An Escape press, from any thread: is_escape answers 1 once, and a running
+// script is cancelled after its grace time. While a script runs, presses of
+// the key on the X display (when there is one) arrive here too.
+void PressEscape();
+
 // Host settings (values <= 0 restore the defaults).
 void SetTimeBudget(int32_t milliseconds);
 void SetMemoryLimit(int32_t megabytes);

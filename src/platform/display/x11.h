@@ -42,4 +42,23 @@ class DisplayWatcher {
   std::unique_ptr<Impl> impl_;
 };
 
+// Watches the Escape key while it lives: a thread of its own asks the X
+// server's key map every 20 ms on a private connection and calls onPress
+// from that thread for each press (up, then down). Without a display, or a
+// keyboard without Escape, no thread runs.
+class EscapeKeyWatch {
+ public:
+  // displayName null: the environment's display.
+  EscapeKeyWatch(const char* displayName, std::function<void()> onPress);
+  ~EscapeKeyWatch();  // stops and joins the thread
+  EscapeKeyWatch(const EscapeKeyWatch&) = delete;
+  EscapeKeyWatch& operator=(const EscapeKeyWatch&) = delete;
+
+  bool Watching() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 }  // namespace crv::platform::display
