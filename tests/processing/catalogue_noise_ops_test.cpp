@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/wide_path.h"
 #include "corvane.h"
 #include "processing/catalogue/noise_ops.h"
 #include "processing/catalogue/stroke_ops.h"
@@ -145,6 +146,29 @@ TEST(SeededMedia, SeedsRepeatAndDifferAndThreadsDoNotMatter) {
     EXPECT_NE(c.run(1235), one) << c.name;
   }
   CRV_SetThreadCount(0);
+}
+
+TEST(SeededMedia, NoiseFieldsMatchOnTheBaselineAndWidePaths) {
+  // Widths around the 8-lane steps, a single column and row, and cells of
+  // under 8 columns (small pages) as well as long ones.
+  const struct {
+    int32_t w, h;
+  } sizes[] = {{1, 1}, {7, 3}, {8, 9}, {9, 2}, {53, 17}, {131, 40}, {300, 5}};
+  const std::function<bool(uint8_t*, int32_t, int32_t)> fields[] = {
+      [](uint8_t* g, int32_t w, int32_t h) { return cat::PerlinNoiseField(g, w, h, 0.7, 5); },
+      [](uint8_t* g, int32_t w, int32_t h) { return cat::HugoNoiseField(g, w, h, 8, 0.4, 0.8, 5); },
+      [](uint8_t* g, int32_t w, int32_t h) { return cat::HugoNoiseField(g, w, h, 3, 6, 0.5, 5); },
+  };
+  for (const auto& s : sizes)
+    for (size_t f = 0; f < std::size(fields); ++f) {
+      std::vector<uint8_t> wide(size_t(s.w) * s.h), base(wide.size());
+      ASSERT_TRUE(fields[f](wide.data(), s.w, s.h));
+      crv::core::ForceBaselinePath(true);
+      const bool ok = fields[f](base.data(), s.w, s.h);
+      crv::core::ForceBaselinePath(false);
+      ASSERT_TRUE(ok);
+      EXPECT_EQ(wide, base) << f << " " << s.w << " x " << s.h;
+    }
 }
 
 TEST(SeededMedia, NoiseFieldsGuardTheirEnds) {
