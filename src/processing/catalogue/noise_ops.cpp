@@ -5,7 +5,7 @@
 #include <numbers>
 #include <vector>
 
-#include "core/lanes8.h"
+#include "core/lanes.h"
 #include "core/row_pool.h"
 #include "core/wide_path.h"
 #include "processing/catalogue/filter_random.h"
@@ -135,7 +135,6 @@ Columns ColumnsOf(const Octave& o, int32_t width, int32_t padded) {
 
 using core::F8;
 using core::LoadF8;
-using core::SplatF8;
 using core::StoreF8;
 
 // One octave's values along a row, cell by cell: the lattice terms are the

@@ -1,12 +1,17 @@
 #include "platform/filters/media/media.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 #include <vector>
 
+#include "core/lanes.h"
 #include "core/row_pool.h"
+#include "core/wide_path.h"
 
 namespace crv::platform::filters {
 namespace {
@@ -216,25 +221,105 @@ bool OilPaint(const uint8_t* src, int32_t width, int32_t height, uint8_t* dst, i
   return true;
 }
 
+namespace {
+
+using core::D4;
+using core::I4;
+
+// The Taylor coefficients of cos in r^2: (-1)^j / (2j)!, j = 0..10.
+constexpr std::array<double, 11> CosTerms() {
+  std::array<double, 11> c{};
+  double f = 1;
+  for (int32_t j = 0; j <= 10; ++j) {
+    if (j > 0) f *= double(2 * j - 1) * (2 * j);
+    c[size_t(j)] = (j % 2 ? -1 : 1) / f;
+  }
+  return c;
+}
+constexpr std::array<double, 11> kCosTerms = CosTerms();
+
+// cos(a) for 0 <= a < 2^40 in four lanes, within 1e-10 of std::cos: a less
+// the nearest multiple of 2 pi (the multiple taken exactly from a head of 2 pi
+// with 42 bits, then its tail), then the Taylor series to r^20 on -pi..pi.
+[[gnu::always_inline]] inline D4 Cos4(D4 a) {
+  constexpr double kRound = 0x1.8p52;  // adding and taking it away rounds to a whole number
+  constexpr double kTurnHead = 0x1.921fb54442dp+2, kTurnTail = 2 * std::numbers::pi - kTurnHead;
+  const D4 n = (a * (0.5 / std::numbers::pi) + kRound) - kRound;
+  const D4 r = (a - n * kTurnHead) - n * kTurnTail, q = r * r;
+  D4 c = D4{} + kCosTerms[10];
+  for (int32_t j = 9; j >= 0; --j) c = c * q + kCosTerms[size_t(j)];
+  return c;
+}
+
+// The square roots of four lanes (SSE2's, correctly rounded like std::sqrt).
+[[gnu::always_inline]] inline D4 Sqrt4(D4 v) {
+  __m128d lo, hi;
+  std::memcpy(&lo, &v, 16);
+  std::memcpy(&hi, reinterpret_cast<const char*>(&v) + 16, 16);
+  lo = _mm_sqrt_pd(lo), hi = _mm_sqrt_pd(hi);
+  std::memcpy(&v, &lo, 16);
+  std::memcpy(reinterpret_cast<char*>(&v) + 16, &hi, 16);
+  return v;
+}
+
+struct RidgeRows {
+  const uint8_t* grey;
+  uint8_t* out;
+  int32_t width, padded;
+  double k, push, cx, cy;
+  bool hard;
+};
+
+// Rows y0..y1: a row's phases from the centre (mirrored about the middle
+// column), then the cosine of phase + grey * push four columns at a time.
+[[gnu::always_inline]] inline void Ridges(const RidgeRows& f, int32_t y0, int32_t y1) {
+  // The left half's phases run in whole steps of four past the middle.
+  std::vector<double> phase(size_t(f.padded) + 4), push(size_t(f.padded));
+  std::vector<int32_t> level(size_t(f.padded));
+  for (int32_t y = y0; y < y1; ++y) {
+    const double dy = y - f.cy;
+    const int32_t half = (f.width + 1) / 2;
+    for (int32_t x = 0; x < half; x += 4) {
+      const D4 dx = D4{0, 1, 2, 3} + (x - f.cx);
+      core::StoreD4(&phase[size_t(x)], Sqrt4(dx * dx + dy * dy) * f.k);
+    }
+    for (int32_t x = half; x < f.width; ++x) phase[size_t(x)] = phase[size_t(f.width - 1 - x)];
+    const uint8_t* g = f.grey + int64_t(y) * f.width;
+    for (int32_t x = 0; x < f.width; ++x) push[size_t(x)] = g[x] * f.push;
+    for (int32_t x = 0; x < f.padded; x += 4) {
+      const D4 c = Cos4(core::LoadD4(&phase[size_t(x)]) + core::LoadD4(&push[size_t(x)]));
+      if (f.hard) {
+        core::StoreI4(&level[size_t(x)], __builtin_convertvector(c >= 0.0, I4) & 255);
+      } else {
+        // Byte(128 + 127 c): truncation plus one from a half up, 0..255.
+        D4 v = 128 + 127 * c;
+        v = v > 0.0 ? v : 0.0;
+        v = v < 255.0 ? v : 255.0;
+        const I4 i = __builtin_convertvector(v, I4);
+        const auto up = __builtin_convertvector(v - __builtin_convertvector(i, D4) >= 0.5, I4);
+        core::StoreI4(&level[size_t(x)], i - up);
+      }
+    }
+    uint8_t* out = f.out + int64_t(y) * f.width;
+    for (int32_t x = 0; x < f.width; ++x) out[x] = uint8_t(level[size_t(x)]);
+  }
+}
+void RidgesBaseline(const RidgeRows& f, int32_t y0, int32_t y1) { Ridges(f, y0, y1); }
+[[gnu::target("avx2")]] void RidgesAvx2(const RidgeRows& f, int32_t y0, int32_t y1) {
+  Ridges(f, y0, y1);
+}
+
+}  // namespace
+
 bool Fingerprint(const uint8_t* grey, int32_t width, int32_t height, uint8_t* out, int32_t strength,
                  int32_t period, bool hard) {
   if (!SizesOk(grey, width, height, 1) || out == nullptr) return false;
   const double k = 2 * std::numbers::pi / std::clamp(period, 2, 1000);
   const double push = 2 * std::numbers::pi * std::clamp(strength, 0, 100) / 25.0 / 255.0;
-  const double cx = (width - 1) / 2.0, cy = (height - 1) / 2.0;
-  core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
-    // A row's phases from the centre, mirrored about the middle column.
-    std::vector<double> phase(static_cast<size_t>(width));
-    for (int32_t y = y0; y < y1; ++y) {
-      for (int32_t x = 0; x < (width + 1) / 2; ++x)
-        phase[size_t(x)] = phase[size_t(width - 1 - x)] = std::hypot(x - cx, y - cy) * k;
-      for (int32_t x = 0; x < width; ++x) {
-        const int64_t i = int64_t(y) * width + x;
-        const double c = std::cos(phase[size_t(x)] + grey[i] * push);
-        out[i] = hard ? (c >= 0 ? 255 : 0) : Byte(128 + 127 * c);
-      }
-    }
-  });
+  const RidgeRows rows{
+      grey, out, width, (width + 3) / 4 * 4, k, push, (width - 1) / 2.0, (height - 1) / 2.0, hard};
+  const auto render = core::WidePathEnabled() ? RidgesAvx2 : RidgesBaseline;
+  core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) { render(rows, y0, y1); });
   return true;
 }
 

@@ -1,4 +1,5 @@
-// Eight float (or int32) lanes as GCC vector types. Kernels written on them
+// Eight float (or int32) and four double lanes as GCC vector types: 32-byte
+// vectors. Kernels written on them
 // compile to two SSE2 operations a step on the baseline and to one AVX2
 // operation inside a function built for AVX2; lane by lane both are plain
 // IEEE single-precision operations, so the two give the same bits.
@@ -16,6 +17,8 @@ namespace crv::core {
 
 typedef float F8 __attribute__((vector_size(32)));
 typedef int32_t I8 __attribute__((vector_size(32)));
+typedef double D4 __attribute__((vector_size(32)));
+typedef int32_t I4 __attribute__((vector_size(16)));
 
 [[gnu::always_inline]] inline F8 LoadF8(const float* p) {
   F8 v;
@@ -24,7 +27,13 @@ typedef int32_t I8 __attribute__((vector_size(32)));
 }
 [[gnu::always_inline]] inline void StoreF8(float* p, F8 v) { std::memcpy(p, &v, sizeof v); }
 [[gnu::always_inline]] inline void StoreI8(int32_t* p, I8 v) { std::memcpy(p, &v, sizeof v); }
-[[gnu::always_inline]] inline F8 SplatF8(float f) { return F8{} + f; }
+[[gnu::always_inline]] inline D4 LoadD4(const double* p) {
+  D4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+[[gnu::always_inline]] inline void StoreD4(double* p, D4 v) { std::memcpy(p, &v, sizeof v); }
+[[gnu::always_inline]] inline void StoreI4(int32_t* p, I4 v) { std::memcpy(p, &v, sizeof v); }
 
 // std::lround(v * 255) held to 0..255 for v in lanes (NaN gives 0): the
 // truncation plus one where the fraction reaches a half, which is exact for
