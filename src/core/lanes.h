@@ -19,6 +19,7 @@ typedef float F8 __attribute__((vector_size(32)));
 typedef int32_t I8 __attribute__((vector_size(32)));
 typedef double D4 __attribute__((vector_size(32)));
 typedef int32_t I4 __attribute__((vector_size(16)));
+typedef uint8_t U16 __attribute__((vector_size(16)));  // sixteen bytes: one SSE2 register
 
 [[gnu::always_inline]] inline F8 LoadF8(const float* p) {
   F8 v;
@@ -26,6 +27,12 @@ typedef int32_t I4 __attribute__((vector_size(16)));
   return v;
 }
 [[gnu::always_inline]] inline void StoreF8(float* p, F8 v) { std::memcpy(p, &v, sizeof v); }
+[[gnu::always_inline]] inline U16 LoadU16(const uint8_t* p) {
+  U16 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+[[gnu::always_inline]] inline void StoreU16(uint8_t* p, U16 v) { std::memcpy(p, &v, sizeof v); }
 [[gnu::always_inline]] inline void StoreI8(int32_t* p, I8 v) { std::memcpy(p, &v, sizeof v); }
 [[gnu::always_inline]] inline D4 LoadD4(const double* p) {
   D4 v;

@@ -25,4 +25,8 @@ int32_t FilterRandom::Below(int32_t n) {
   return n <= 0 ? 0 : int32_t((uint64_t(Next()) * uint32_t(n)) >> 32);
 }
 
+void FilterRandom::BelowRun(int32_t n, int32_t* out, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) out[i] = Below(n);
+}
+
 }  // namespace crv::processing::catalogue

@@ -18,6 +18,8 @@ class FilterRandom {
   double Uniform();
   // Uniform in [0, n) for n >= 1 (0 for n <= 0).
   int32_t Below(int32_t n);
+  // count calls of Below(n) at once, into out.
+  void BelowRun(int32_t n, int32_t* out, int32_t count);
   // Moves on as n calls of Next() would (each call steps the state by one
   // constant), so a sequence can be cut into parts drawn side by side.
   void Skip(uint64_t n);
