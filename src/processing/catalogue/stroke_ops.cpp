@@ -165,6 +165,10 @@ bool ScribbleStrokes(const uint8_t* src, int32_t width, int32_t height, uint8_t*
     int32_t x, y, d;
     uint8_t ink[3];
   };
+  struct Drawn {
+    int32_t x, y, d, keep;  // place, direction and the draw that keeps it or not
+  };
+  constexpr int64_t kAhead = 32;
   const bool fixed = option >= 1 && option <= 3;
   const uint64_t drawsPerStroke = fixed ? 3 : 4;
   const int32_t bands = (height + kBand - 1) / kBand;
@@ -187,13 +191,30 @@ bool ScribbleStrokes(const uint8_t* src, int32_t width, int32_t height, uint8_t*
         auto& lists = filed[size_t(seg)];
         for (auto& list : lists) list.clear();
         const int64_t first = n0 + seg * kSegment;
+        const int64_t count = std::min(n1, first + kSegment) - first;
         FilterRandom random(seed, 0);
         random.Skip(uint64_t(first) * drawsPerStroke);
-        for (int64_t n = first; n < std::min(n1, first + kSegment); ++n) {
-          const int32_t x = random.Below(width), y = random.Below(height);
-          const int32_t d = fixed ? kFixed[option - 1] : random.Below(kDirections);
+        // A stroke's draws do not depend on the pixels, so they run kAhead
+        // strokes ahead with the pixel under each fetched early: the reads
+        // land all over the page and would otherwise wait on memory.
+        Drawn ahead[kAhead];
+        int64_t drawn = 0;
+        const auto drawNext = [&] {
+          Drawn& a = ahead[drawn++ % kAhead];
+          a.x = random.Below(width), a.y = random.Below(height);
+          a.d = fixed ? kFixed[option - 1] : random.Below(kDirections);
+          a.keep = random.Below(256);
+          const uint8_t* under = src + (int64_t(a.y) * width + a.x) * 3;
+          __builtin_prefetch(under);
+          __builtin_prefetch(under + 2);
+        };
+        while (drawn < std::min<int64_t>(count, kAhead)) drawNext();
+        for (int64_t m = 0; m < count; ++m) {
+          const Drawn a = ahead[m % kAhead];
+          if (drawn < count) drawNext();
+          const int32_t x = a.x, y = a.y, d = a.d;
           const uint8_t* under = src + (int64_t(y) * width + x) * 3;
-          if (random.Below(256) >= 255 - Grey(under)) continue;
+          if (a.keep >= 255 - Grey(under)) continue;
           const Stroke s{x,
                          y,
                          d,
