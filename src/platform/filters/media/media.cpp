@@ -226,29 +226,32 @@ namespace {
 using core::D4;
 using core::I4;
 
-// The Taylor coefficients of cos in r^2: (-1)^j / (2j)!, j = 0..10.
-constexpr std::array<double, 11> CosTerms() {
-  std::array<double, 11> c{};
+// The Taylor coefficients of cos in r^2: (-1)^j / (2j)!, j = 0..7.
+constexpr std::array<double, 8> CosTerms() {
+  std::array<double, 8> c{};
   double f = 1;
-  for (int32_t j = 0; j <= 10; ++j) {
+  for (int32_t j = 0; j < 8; ++j) {
     if (j > 0) f *= double(2 * j - 1) * (2 * j);
     c[size_t(j)] = (j % 2 ? -1 : 1) / f;
   }
   return c;
 }
-constexpr std::array<double, 11> kCosTerms = CosTerms();
+constexpr std::array<double, 8> kCosTerms = CosTerms();
 
-// cos(a) for 0 <= a < 2^40 in four lanes, within 1e-10 of std::cos: a less
-// the nearest multiple of 2 pi (the multiple taken exactly from a head of 2 pi
-// with 42 bits, then its tail), then the Taylor series to r^20 on -pi..pi.
+// cos(a) for 0 <= a < 10^8 in four lanes, within 1e-10 of std::cos: r = a
+// less the nearest multiple n pi (pi in three parts, the first two of 26 bits
+// so that n times each is exact), cos r by its Taylor series to r^14 on
+// -pi/2..pi/2, negated for odd n.
 [[gnu::always_inline]] inline D4 Cos4(D4 a) {
-  constexpr double kRound = 0x1.8p52;  // adding and taking it away rounds to a whole number
-  constexpr double kTurnHead = 0x1.921fb54442dp+2, kTurnTail = 2 * std::numbers::pi - kTurnHead;
-  const D4 n = (a * (0.5 / std::numbers::pi) + kRound) - kRound;
-  const D4 r = (a - n * kTurnHead) - n * kTurnTail, q = r * r;
-  D4 c = D4{} + kCosTerms[10];
-  for (int32_t j = 9; j >= 0; --j) c = c * q + kCosTerms[size_t(j)];
-  return c;
+  typedef uint64_t L4 __attribute__((vector_size(32)));
+  constexpr double kRound = 0x1.8p52;  // adding it rounds to a whole number in the low bits
+  constexpr double kPi1 = 0x1.921fb5p+1, kPi2 = 0x1.110b46p-25, kPi3 = 1.2246467991473532e-16;
+  const D4 t = a * (1 / std::numbers::pi) + kRound, n = t - kRound;
+  const D4 r = ((a - n * kPi1) - n * kPi2) - n * kPi3, q = r * r;
+  D4 c = D4{} + kCosTerms[7];
+  for (int32_t j = 6; j >= 0; --j) c = c * q + kCosTerms[size_t(j)];
+  // n's parity is the lowest bit of t: move it to the sign.
+  return (D4)((L4)c ^ ((L4)t << 63));
 }
 
 // The square roots of four lanes (SSE2's, correctly rounded like std::sqrt).
@@ -273,35 +276,43 @@ struct RidgeRows {
 // Rows y0..y1: a row's phases from the centre (mirrored about the middle
 // column), then the cosine of phase + grey * push four columns at a time.
 [[gnu::always_inline]] inline void Ridges(const RidgeRows& f, int32_t y0, int32_t y1) {
-  // The left half's phases run in whole steps of four past the middle.
-  std::vector<double> phase(size_t(f.padded) + 4), push(size_t(f.padded));
-  std::vector<int32_t> level(size_t(f.padded));
+  typedef uint8_t U4 __attribute__((vector_size(4)));
+  // The phases start four entries in (a mirrored step may read before column
+  // 0) and run a step past the padded row (the left half's last step).
+  std::vector<double> phases(size_t(f.padded) + 8);
+  double* const phase = phases.data() + 4;
+  std::vector<uint8_t> greys(size_t(f.padded)), levels(size_t(f.padded));
+  const int32_t half = (f.width + 1) / 2;
   for (int32_t y = y0; y < y1; ++y) {
     const double dy = y - f.cy;
-    const int32_t half = (f.width + 1) / 2;
     for (int32_t x = 0; x < half; x += 4) {
       const D4 dx = D4{0, 1, 2, 3} + (x - f.cx);
-      core::StoreD4(&phase[size_t(x)], Sqrt4(dx * dx + dy * dy) * f.k);
+      core::StoreD4(phase + x, Sqrt4(dx * dx + dy * dy) * f.k);
     }
-    for (int32_t x = half; x < f.width; ++x) phase[size_t(x)] = phase[size_t(f.width - 1 - x)];
-    const uint8_t* g = f.grey + int64_t(y) * f.width;
-    for (int32_t x = 0; x < f.width; ++x) push[size_t(x)] = g[x] * f.push;
+    for (int32_t x = half; x < f.width; x += 4) {
+      const D4 m = core::LoadD4(phase + (f.width - 4 - x));
+      core::StoreD4(phase + x, __builtin_shufflevector(m, m, 3, 2, 1, 0));
+    }
+    std::memcpy(greys.data(), f.grey + int64_t(y) * f.width, size_t(f.width));
     for (int32_t x = 0; x < f.padded; x += 4) {
-      const D4 c = Cos4(core::LoadD4(&phase[size_t(x)]) + core::LoadD4(&push[size_t(x)]));
+      U4 g;
+      std::memcpy(&g, &greys[size_t(x)], sizeof g);
+      const D4 c = Cos4(core::LoadD4(phase + x) + __builtin_convertvector(g, D4) * f.push);
+      I4 level;
       if (f.hard) {
-        core::StoreI4(&level[size_t(x)], __builtin_convertvector(c >= 0.0, I4) & 255);
+        level = __builtin_convertvector(c >= 0.0, I4) & 255;
       } else {
         // Byte(128 + 127 c): truncation plus one from a half up, 0..255.
         D4 v = 128 + 127 * c;
         v = v > 0.0 ? v : 0.0;
         v = v < 255.0 ? v : 255.0;
         const I4 i = __builtin_convertvector(v, I4);
-        const auto up = __builtin_convertvector(v - __builtin_convertvector(i, D4) >= 0.5, I4);
-        core::StoreI4(&level[size_t(x)], i - up);
+        level = i - __builtin_convertvector(v - __builtin_convertvector(i, D4) >= 0.5, I4);
       }
+      const U4 bytes = __builtin_convertvector(level, U4);
+      std::memcpy(&levels[size_t(x)], &bytes, sizeof bytes);
     }
-    uint8_t* out = f.out + int64_t(y) * f.width;
-    for (int32_t x = 0; x < f.width; ++x) out[x] = uint8_t(level[size_t(x)]);
+    std::memcpy(f.out + int64_t(y) * f.width, levels.data(), size_t(f.width));
   }
 }
 void RidgesBaseline(const RidgeRows& f, int32_t y0, int32_t y1) { Ridges(f, y0, y1); }
