@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -196,7 +197,8 @@ template <class Cells>
 [[gnu::always_inline]] inline void RenderBand(const Band& b, int32_t y0, int32_t y1) {
   // v runs 8 columns past the padding: a cell's last step may start there.
   std::vector<float> sum(size_t(b.padded)), v(size_t(b.padded) + 8);
-  std::vector<int32_t> level(size_t(b.padded));
+  typedef uint8_t U8 __attribute__((vector_size(8)));
+  std::vector<uint8_t> level(size_t(b.padded));
   for (int32_t y = y0; y < y1; ++y) {
     std::fill(sum.begin(), sum.end(), 0.0f);
     for (size_t k = 0; k < b.octaves.size(); ++k) {
@@ -205,11 +207,12 @@ template <class Cells>
       for (int32_t x = 0; x < b.padded; x += 8)
         StoreF8(&sum[size_t(x)], LoadF8(&sum[size_t(x)]) + o.weight * LoadF8(&v[size_t(x)]));
     }
-    for (int32_t x = 0; x < b.padded; x += 8)
-      core::StoreI8(&level[size_t(x)],
-                    core::UnitToLevel8(Cells::Map(LoadF8(&sum[size_t(x)]) / b.total)));
-    uint8_t* out = b.grey + int64_t(y) * b.width;
-    for (int32_t x = 0; x < b.width; ++x) out[x] = uint8_t(level[size_t(x)]);
+    for (int32_t x = 0; x < b.padded; x += 8) {
+      const F8 n = LoadF8(&sum[size_t(x)]) / b.total;
+      const U8 bytes = __builtin_convertvector(core::UnitToLevel8(Cells::Map(n)), U8);
+      std::memcpy(&level[size_t(x)], &bytes, sizeof bytes);
+    }
+    std::memcpy(b.grey + int64_t(y) * b.width, level.data(), size_t(b.width));
   }
 }
 template <class Cells>
