@@ -160,11 +160,12 @@ bool ScribbleStrokes(const uint8_t* src, int32_t width, int32_t height, uint8_t*
   // they touch; the bands are then drawn on the pool, segment after segment,
   // so a pixel sees its strokes in the sequence's order.
   constexpr int32_t kBand = 16;
-  constexpr int64_t kSegment = int64_t(1) << 16, kChunk = kSegment * 16;
-  struct Stroke {
-    int32_t x, y, d;
-    uint8_t ink[3];
+  constexpr int64_t kSegment = int64_t(1) << 14, kChunk = kSegment * 64;
+  struct Stroke {  // twelve bytes: a page's strokes are filed by the million
+    int32_t x, y;
+    uint8_t d, ink[3];
   };
+  static_assert(kDirections <= 256);
   struct Drawn {
     int32_t x, y, d, keep;  // place, direction and the draw that keeps it or not
   };
@@ -217,7 +218,7 @@ bool ScribbleStrokes(const uint8_t* src, int32_t width, int32_t height, uint8_t*
           if (a.keep >= 255 - Grey(under)) continue;
           const Stroke s{x,
                          y,
-                         d,
+                         uint8_t(d),
                          {colourInk ? under[0] : uint8_t(0), colourInk ? under[1] : uint8_t(0),
                           colourInk ? under[2] : uint8_t(0)}};
           const int32_t top = std::max(0, y - kHalf) / kBand;
