@@ -51,7 +51,8 @@ void StippleRows(const StippleBand& b, int32_t y0, int32_t y1) {
   std::vector<uint8_t> starts(size_t(y1 - y0 + 2 * r) * span);
   std::vector<int32_t> draws(static_cast<size_t>(width));
   for (int32_t y = std::max(0, first); y < std::min(b.height, y1 + r); ++y) {
-    FilterRandom(b.seed, uint32_t(y)).BelowRun(25500, draws.data(), width);
+    constexpr int32_t kLimit = 25500;
+    FilterRandom(b.seed, uint32_t(y)).BelowRun(&kLimit, 1, draws.data(), width);
     const uint8_t* p = b.src + int64_t(y) * width * 3;
     uint8_t* s = &starts[size_t(y - first) * span + r];
     for (int32_t x = 0; x < width; ++x) s[x] = draws[size_t(x)] < chance * (255 - Grey(p + x * 3));
@@ -166,11 +167,10 @@ bool ScribbleStrokes(const uint8_t* src, int32_t width, int32_t height, uint8_t*
     uint8_t d, ink[3];
   };
   static_assert(kDirections <= 256);
-  struct Drawn {
-    int32_t x, y, d, keep;  // place, direction and the draw that keeps it or not
-  };
   constexpr int64_t kAhead = 32;
   const bool fixed = option >= 1 && option <= 3;
+  // A stroke's draws: its place, its direction unless fixed, whether it is kept.
+  const int32_t limits[4] = {width, height, fixed ? 256 : kDirections, 256};
   const uint64_t drawsPerStroke = fixed ? 3 : 4;
   const int32_t bands = (height + kBand - 1) / kBand;
   const auto bandRows = [&](int32_t band) {
@@ -195,35 +195,38 @@ bool ScribbleStrokes(const uint8_t* src, int32_t width, int32_t height, uint8_t*
         const int64_t count = std::min(n1, first + kSegment) - first;
         FilterRandom random(seed, 0);
         random.Skip(uint64_t(first) * drawsPerStroke);
-        // A stroke's draws do not depend on the pixels, so they run kAhead
-        // strokes ahead with the pixel under each fetched early: the reads
-        // land all over the page and would otherwise wait on memory.
-        Drawn ahead[kAhead];
-        int64_t drawn = 0;
-        const auto drawNext = [&] {
-          Drawn& a = ahead[drawn++ % kAhead];
-          a.x = random.Below(width), a.y = random.Below(height);
-          a.d = fixed ? kFixed[option - 1] : random.Below(kDirections);
-          a.keep = random.Below(256);
-          const uint8_t* under = src + (int64_t(a.y) * width + a.x) * 3;
-          __builtin_prefetch(under);
-          __builtin_prefetch(under + 2);
+        // A stroke's draws do not depend on the pixels, so they come kAhead
+        // strokes at a time, a batch ahead, with the pixel under each fetched
+        // early: the reads land all over the page and would otherwise wait.
+        int32_t draws[2][kAhead * 4];
+        const auto drawBatch = [&](int32_t* d, int64_t n) {
+          random.BelowRun(limits, int32_t(drawsPerStroke), d, int32_t(n));
+          for (int64_t i = 0; i < n; ++i, d += drawsPerStroke) {
+            const uint8_t* under = src + (int64_t(d[1]) * width + d[0]) * 3;
+            __builtin_prefetch(under);
+            __builtin_prefetch(under + 2);
+          }
         };
-        while (drawn < std::min<int64_t>(count, kAhead)) drawNext();
-        for (int64_t m = 0; m < count; ++m) {
-          const Drawn a = ahead[m % kAhead];
-          if (drawn < count) drawNext();
-          const int32_t x = a.x, y = a.y, d = a.d;
-          const uint8_t* under = src + (int64_t(y) * width + x) * 3;
-          if (a.keep >= 255 - Grey(under)) continue;
-          const Stroke s{x,
-                         y,
-                         uint8_t(d),
-                         {colourInk ? under[0] : uint8_t(0), colourInk ? under[1] : uint8_t(0),
-                          colourInk ? under[2] : uint8_t(0)}};
-          const int32_t top = std::max(0, y - kHalf) / kBand;
-          const int32_t bottom = std::min(height - 1, y + kHalf) / kBand;
-          for (int32_t band = top; band <= bottom; ++band) lists[size_t(band)].push_back(s);
+        int64_t batch = std::min(count, kAhead);
+        drawBatch(draws[0], batch);
+        for (int64_t m0 = 0, which = 0; m0 < count; which ^= 1) {
+          const int64_t next = std::min(count - m0 - batch, kAhead);
+          if (next > 0) drawBatch(draws[which ^ 1], next);
+          for (int64_t m = 0; m < batch; ++m) {
+            const int32_t* a = &draws[which][m * int64_t(drawsPerStroke)];
+            const int32_t x = a[0], y = a[1], d = fixed ? kFixed[option - 1] : a[2];
+            const uint8_t* under = src + (int64_t(y) * width + x) * 3;
+            if (a[drawsPerStroke - 1] >= 255 - Grey(under)) continue;
+            const Stroke s{x,
+                           y,
+                           uint8_t(d),
+                           {colourInk ? under[0] : uint8_t(0), colourInk ? under[1] : uint8_t(0),
+                            colourInk ? under[2] : uint8_t(0)}};
+            const int32_t top = std::max(0, y - kHalf) / kBand;
+            const int32_t bottom = std::min(height - 1, y + kHalf) / kBand;
+            for (int32_t band = top; band <= bottom; ++band) lists[size_t(band)].push_back(s);
+          }
+          m0 += batch, batch = next;
         }
       }
     });
