@@ -164,8 +164,11 @@ TEST(SeededMedia, NoiseFieldsMatchOnTheBaselineAndWidePaths) {
     for (size_t f = 0; f < std::size(fields); ++f) {
       std::vector<uint8_t> wide(size_t(s.w) * s.h), base(wide.size());
       ASSERT_TRUE(fields[f](wide.data(), s.w, s.h));
+      // The baseline path on one thread gives the same bytes.
       crv::core::ForceBaselinePath(true);
+      CRV_SetThreadCount(1);
       const bool ok = fields[f](base.data(), s.w, s.h);
+      CRV_SetThreadCount(0);
       crv::core::ForceBaselinePath(false);
       ASSERT_TRUE(ok);
       EXPECT_EQ(wide, base) << f << " " << s.w << " x " << s.h;

@@ -170,9 +170,12 @@ TEST(MediaOps, FingerprintFollowsTheCosineOnBothPaths) {
     for (const bool hard : {false, true}) {
       std::vector<uint8_t> out(grey.size()), base(grey.size());
       ASSERT_TRUE(pf::Fingerprint(grey.data(), c.w, c.h, out.data(), c.strength, c.period, hard));
+      // The baseline path on one thread gives the same bytes.
       crv::core::ForceBaselinePath(true);
+      CRV_SetThreadCount(1);
       const bool ok =
           pf::Fingerprint(grey.data(), c.w, c.h, base.data(), c.strength, c.period, hard);
+      CRV_SetThreadCount(0);
       crv::core::ForceBaselinePath(false);
       ASSERT_TRUE(ok);
       EXPECT_EQ(out, base) << c.w << " x " << c.h;
