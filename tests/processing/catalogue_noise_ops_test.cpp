@@ -8,7 +8,9 @@
 #include <functional>
 #include <vector>
 
+#include "core/wide_path.h"
 #include "corvane.h"
+#include "processing/catalogue/filter_random.h"
 #include "processing/catalogue/noise_ops.h"
 #include "processing/catalogue/stroke_ops.h"
 
@@ -147,6 +149,32 @@ TEST(SeededMedia, SeedsRepeatAndDifferAndThreadsDoNotMatter) {
   CRV_SetThreadCount(0);
 }
 
+TEST(SeededMedia, NoiseFieldsMatchOnTheBaselineAndWidePaths) {
+  // Widths around the 8-lane steps, a single column and row, and cells of
+  // under 8 columns (small pages) as well as long ones.
+  const struct {
+    int32_t w, h;
+  } sizes[] = {{1, 1}, {7, 3}, {8, 9}, {9, 2}, {53, 17}, {131, 40}, {300, 5}};
+  const std::function<bool(uint8_t*, int32_t, int32_t)> fields[] = {
+      [](uint8_t* g, int32_t w, int32_t h) { return cat::PerlinNoiseField(g, w, h, 0.7, 5); },
+      [](uint8_t* g, int32_t w, int32_t h) { return cat::HugoNoiseField(g, w, h, 8, 0.4, 0.8, 5); },
+      [](uint8_t* g, int32_t w, int32_t h) { return cat::HugoNoiseField(g, w, h, 3, 6, 0.5, 5); },
+  };
+  for (const auto& s : sizes)
+    for (size_t f = 0; f < std::size(fields); ++f) {
+      std::vector<uint8_t> wide(size_t(s.w) * s.h), base(wide.size());
+      ASSERT_TRUE(fields[f](wide.data(), s.w, s.h));
+      // The baseline path on one thread gives the same bytes.
+      crv::core::ForceBaselinePath(true);
+      CRV_SetThreadCount(1);
+      const bool ok = fields[f](base.data(), s.w, s.h);
+      CRV_SetThreadCount(0);
+      crv::core::ForceBaselinePath(false);
+      ASSERT_TRUE(ok);
+      EXPECT_EQ(wide, base) << f << " " << s.w << " x " << s.h;
+    }
+}
+
 TEST(SeededMedia, NoiseFieldsGuardTheirEnds) {
   const int32_t w = 40, h = 30;
   std::vector<uint8_t> g(size_t(w) * h);
@@ -161,6 +189,44 @@ TEST(SeededMedia, NoiseFieldsGuardTheirEnds) {
   EXPECT_GT(spread(), 20);
   ASSERT_TRUE(cat::PerlinNoiseField(g.data(), 1, 1, 1.0, 3));
   EXPECT_FALSE(cat::HugoNoiseField(nullptr, w, h, 2, 1.0, 0.5, 3));
+}
+
+TEST(SeededMedia, StippleDiscsTakeTheirFirstStart) {
+  // Pixel (x, y) starts a dot when row y's x-th draw below 25500 is under
+  // density * (255 - grey); a pixel takes the first start in row order within
+  // `size` of it (off-page pixels start none): black, or with option 1 its colour.
+  const int32_t w = 37, h = 45, density = 70, seed = 11;
+  const std::vector<uint8_t> src = Pattern(w, h, 3, 5);
+  std::vector<uint8_t> starts(size_t(w) * h);
+  for (int32_t y = 0; y < h; ++y) {
+    cat::FilterRandom random(seed, uint32_t(y));
+    for (int32_t x = 0; x < w; ++x) {
+      const uint8_t* p = &src[(size_t(y) * w + x) * 3];
+      const int32_t grey = (77 * p[0] + 150 * p[1] + 29 * p[2]) >> 8;
+      starts[size_t(y) * w + x] = random.Below(25500) < density * (255 - grey);
+    }
+  }
+  for (int32_t size = 0; size <= 3; ++size)
+    for (int32_t option = 0; option <= 1; ++option) {
+      std::vector<uint8_t> out(src.size());
+      ASSERT_TRUE(cat::StippleDots(src.data(), w, h, out.data(), density, option, size, seed));
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+          int64_t hit = -1;
+          for (int32_t dy = -size; dy <= size && hit < 0; ++dy)
+            for (int32_t dx = -size; dx <= size && hit < 0; ++dx) {
+              const int32_t xx = x + dx, yy = y + dy;
+              if (dx * dx + dy * dy <= size * size && xx >= 0 && yy >= 0 && xx < w && yy < h &&
+                  starts[size_t(yy) * w + xx])
+                hit = int64_t(yy) * w + xx;
+            }
+          const uint8_t* got = &out[(size_t(y) * w + x) * 3];
+          for (int c = 0; c < 3; ++c) {
+            const int32_t expected = hit < 0 ? 255 : option == 1 ? src[size_t(hit) * 3 + c] : 0;
+            ASSERT_EQ(got[c], expected) << size << " " << option << " at " << x << ", " << y;
+          }
+        }
+    }
 }
 
 TEST(SeededMedia, DensityEnds) {

@@ -25,4 +25,9 @@ int32_t FilterRandom::Below(int32_t n) {
   return n <= 0 ? 0 : int32_t((uint64_t(Next()) * uint32_t(n)) >> 32);
 }
 
+void FilterRandom::BelowRun(const int32_t* limits, int32_t perGroup, int32_t* out, int32_t groups) {
+  for (int32_t g = 0; g < groups; ++g)
+    for (int32_t j = 0; j < perGroup; ++j) *out++ = Below(limits[j]);
+}
+
 }  // namespace crv::processing::catalogue

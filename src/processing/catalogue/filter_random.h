@@ -18,6 +18,9 @@ class FilterRandom {
   double Uniform();
   // Uniform in [0, n) for n >= 1 (0 for n <= 0).
   int32_t Below(int32_t n);
+  // groups x perGroup calls of Below at once, into out: each group draws
+  // below limits[0], ..., limits[perGroup - 1] in turn.
+  void BelowRun(const int32_t* limits, int32_t perGroup, int32_t* out, int32_t groups);
   // Moves on as n calls of Next() would (each call steps the state by one
   // constant), so a sequence can be cut into parts drawn side by side.
   void Skip(uint64_t n);

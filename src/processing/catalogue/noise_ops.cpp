@@ -1,12 +1,14 @@
 #include "processing/catalogue/noise_ops.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
+#include "core/lanes.h"
 #include "core/row_pool.h"
+#include "core/wide_path.h"
 #include "processing/catalogue/filter_random.h"
 
 namespace crv::processing::catalogue {
@@ -96,8 +98,8 @@ struct Octave {
   float weight;
   int32_t cols, rows;
   std::vector<uint32_t> lattice;
-  std::vector<float> unit;  // the lattice words as 24-bit fractions in 0..1, for value noise
-  std::vector<std::array<float, 2>> gradient;  // each lattice point's direction, for Perlin noise
+  std::vector<float> unit;    // the lattice words as 24-bit fractions in 0..1, for value noise
+  std::vector<float> gx, gy;  // each lattice point's direction, for Perlin noise
 };
 
 // Where a pixel column (or row) falls in an octave's lattice: the cell, the
@@ -112,37 +114,129 @@ inline Place PlaceOf(int32_t x, double cell) {
   return {i, f - i, Smooth(f - i)};
 }
 
-// Sums the octaves' values at every pixel (value(o, column, row) of the
-// octave's lattice at the pixel's places) and writes map(sum / total). The
-// column places are worked out once a field, the row places once a row.
-template <class ValueFn, class MapFn>
-void RenderField(uint8_t* grey, int32_t width, int32_t height, std::vector<Octave>& octaves,
-                 const ValueFn& value, const MapFn& map) {
+// An octave's columns: each cell's first column (start[cols] = width) and
+// every column's fraction d and weight t, padded by a step past the last
+// whole 8-lane step (a cell's last step may start at the last column).
+struct Columns {
+  std::vector<int32_t> start;
+  std::vector<float> d, t;
+};
+Columns ColumnsOf(const Octave& o, int32_t width, int32_t padded) {
+  Columns c{std::vector<int32_t>(size_t(o.cols) + 1, width), std::vector<float>(size_t(padded) + 8),
+            std::vector<float>(size_t(padded) + 8)};
+  for (int32_t x = width - 1; x >= 0; --x) {
+    const Place p = PlaceOf(x, o.cell);
+    c.d[size_t(x)] = p.d, c.t[size_t(x)] = p.t;
+    c.start[size_t(p.i)] = x;
+  }
+  for (int32_t i = o.cols - 1; i >= 0; --i)
+    c.start[size_t(i)] = std::min(c.start[size_t(i)], c.start[size_t(i) + 1]);
+  return c;
+}
+
+using core::F8;
+using core::LoadF8;
+using core::StoreF8;
+
+// One octave's values along a row, cell by cell: the lattice terms are the
+// cell's constants and the 8-lane steps run from the cell's first column (a
+// step running past the cell is overwritten by the next cell's). The
+// operations are those of the per-pixel formula, in its order.
+struct PerlinCells {
+  [[gnu::always_inline]] static void Row(const Octave& o, const Columns& c, const Place& row,
+                                         float* v) {
+    const size_t stride = size_t(o.cols) + 1, r0 = size_t(row.i) * stride, r1 = r0 + stride;
+    const float dy = row.d, dy1 = row.d - 1, ty = row.t;
+    for (int32_t i = 0; i < o.cols; ++i) {
+      const size_t a = size_t(i);
+      const float gx00 = o.gx[r0 + a], gx10 = o.gx[r0 + a + 1];
+      const float gx01 = o.gx[r1 + a], gx11 = o.gx[r1 + a + 1];
+      const float c00 = o.gy[r0 + a] * dy, c10 = o.gy[r0 + a + 1] * dy;
+      const float c01 = o.gy[r1 + a] * dy1, c11 = o.gy[r1 + a + 1] * dy1;
+      for (int32_t x = c.start[a]; x < c.start[a + 1]; x += 8) {
+        const F8 dx = LoadF8(&c.d[size_t(x)]), tx = LoadF8(&c.t[size_t(x)]), dx1 = dx - 1.0f;
+        const F8 d00 = gx00 * dx + c00, d10 = gx10 * dx1 + c10;
+        const F8 d01 = gx01 * dx + c01, d11 = gx11 * dx1 + c11;
+        const F8 top = d00 + (d10 - d00) * tx, bottom = d01 + (d11 - d01) * tx;
+        StoreF8(v + x, top + (bottom - top) * ty);
+      }
+    }
+  }
+  [[gnu::always_inline]] static F8 Map(F8 n) { return 0.5f + n * 0.7071f; }
+};
+
+struct ValueCells {
+  [[gnu::always_inline]] static void Row(const Octave& o, const Columns& c, const Place& row,
+                                         float* v) {
+    const size_t stride = size_t(o.cols) + 1, r0 = size_t(row.i) * stride, r1 = r0 + stride;
+    const float ty = row.t;
+    for (int32_t i = 0; i < o.cols; ++i) {
+      const size_t a = size_t(i);
+      const float u00 = o.unit[r0 + a], du0 = o.unit[r0 + a + 1] - u00;
+      const float u01 = o.unit[r1 + a], du1 = o.unit[r1 + a + 1] - u01;
+      for (int32_t x = c.start[a]; x < c.start[a + 1]; x += 8) {
+        const F8 tx = LoadF8(&c.t[size_t(x)]);
+        const F8 top = u00 + du0 * tx, bottom = u01 + du1 * tx;
+        StoreF8(v + x, top + (bottom - top) * ty);
+      }
+    }
+  }
+  [[gnu::always_inline]] static F8 Map(F8 n) { return n; }
+};
+
+// Rows y0..y1 of a field: each octave's row values weighted into the sum in
+// octave order, then map(sum / total) as grey levels.
+struct Band {
+  const std::vector<Octave>& octaves;
+  const std::vector<Columns>& columns;
+  float total;
+  int32_t width, padded;
+  uint8_t* grey;
+};
+template <class Cells>
+[[gnu::always_inline]] inline void RenderBand(const Band& b, int32_t y0, int32_t y1) {
+  // v runs 8 columns past the padding: a cell's last step may start there.
+  std::vector<float> sum(size_t(b.padded)), v(size_t(b.padded) + 8);
+  typedef uint8_t U8 __attribute__((vector_size(8)));
+  std::vector<uint8_t> level(size_t(b.padded));
+  for (int32_t y = y0; y < y1; ++y) {
+    std::fill(sum.begin(), sum.end(), 0.0f);
+    for (size_t k = 0; k < b.octaves.size(); ++k) {
+      const Octave& o = b.octaves[k];
+      Cells::Row(o, b.columns[k], PlaceOf(y, o.cell), v.data());
+      for (int32_t x = 0; x < b.padded; x += 8)
+        StoreF8(&sum[size_t(x)], LoadF8(&sum[size_t(x)]) + o.weight * LoadF8(&v[size_t(x)]));
+    }
+    for (int32_t x = 0; x < b.padded; x += 8) {
+      const F8 n = LoadF8(&sum[size_t(x)]) / b.total;
+      const U8 bytes = __builtin_convertvector(core::UnitToLevel8(Cells::Map(n)), U8);
+      std::memcpy(&level[size_t(x)], &bytes, sizeof bytes);
+    }
+    std::memcpy(b.grey + int64_t(y) * b.width, level.data(), size_t(b.width));
+  }
+}
+template <class Cells>
+void RenderBandBaseline(const Band& b, int32_t y0, int32_t y1) {
+  RenderBand<Cells>(b, y0, y1);
+}
+template <class Cells>
+[[gnu::target("avx2")]] void RenderBandAvx2(const Band& b, int32_t y0, int32_t y1) {
+  RenderBand<Cells>(b, y0, y1);
+}
+
+// Sums the octaves' lattice values at every pixel and writes map(sum / total).
+template <class Cells>
+void RenderField(uint8_t* grey, int32_t width, int32_t height, const std::vector<Octave>& octaves) {
   float total = 0;
   for (const Octave& o : octaves) total += o.weight;
   if (total <= 0) total = 1;
-  std::vector<std::vector<Place>> columns(octaves.size());
-  for (size_t k = 0; k < octaves.size(); ++k) {
-    columns[k].resize(size_t(width));
-    for (int32_t x = 0; x < width; ++x) columns[k][size_t(x)] = PlaceOf(x, octaves[k].cell);
-  }
-  core::ParallelRows(height, 8, [&](int32_t y0, int32_t y1) {
-    std::vector<float> sum(static_cast<size_t>(width));
-    for (int32_t y = y0; y < y1; ++y) {
-      std::fill(sum.begin(), sum.end(), 0.0f);
-      for (size_t k = 0; k < octaves.size(); ++k) {
-        const Octave& o = octaves[k];
-        const Place row = PlaceOf(y, o.cell);
-        const Place* column = columns[k].data();
-        for (int32_t x = 0; x < width; ++x) sum[size_t(x)] += o.weight * value(o, column[x], row);
-      }
-      uint8_t* out = grey + int64_t(y) * width;
-      for (int32_t x = 0; x < width; ++x) out[x] = map(sum[size_t(x)] / total);
-    }
-  });
+  const int32_t padded = (width + 7) / 8 * 8;
+  std::vector<Columns> columns;
+  for (const Octave& o : octaves) columns.push_back(ColumnsOf(o, width, padded));
+  const Band band{octaves, columns, total, width, padded, grey};
+  const auto render = core::WidePathEnabled() ? RenderBandAvx2<Cells> : RenderBandBaseline<Cells>;
+  core::ParallelRows(height, 8, [&](int32_t y0, int32_t y1) { render(band, y0, y1); });
 }
-
-uint8_t UnitToByte(float v) { return uint8_t(std::clamp(std::lround(v * 255), 0l, 255l)); }
 
 }  // namespace
 
@@ -223,21 +317,13 @@ bool HugoNoiseField(uint8_t* grey, int32_t width, int32_t height, int32_t octave
   for (int32_t o = 0; o < std::clamp(octaves, 1, 8) && cell >= 2;
        ++o, cell /= 2, weight *= float(keep)) {
     const int32_t cols = int32_t(width / cell) + 1, rows = int32_t(height / cell) + 1;
-    field.push_back({cell, weight, cols, rows, Lattice(seed, uint32_t(o), cols, rows), {}, {}});
+    field.push_back({cell, weight, cols, rows, Lattice(seed, uint32_t(o), cols, rows), {}, {}, {}});
     Octave& added = field.back();
     added.unit.resize(added.lattice.size());
     for (size_t i = 0; i < added.lattice.size(); ++i)
       added.unit[i] = float(added.lattice[i] >> 8) * (1.0f / 16777216.0f);
   }
-  const auto value = [](const Octave& o, const Place& px, const Place& py) {
-    const int32_t ix = px.i, iy = py.i;
-    const float tx = px.t, ty = py.t;
-    const auto at = [&](int32_t i, int32_t j) { return o.unit[size_t(j) * (o.cols + 1) + i]; };
-    const float top = at(ix, iy) + (at(ix + 1, iy) - at(ix, iy)) * tx;
-    const float bottom = at(ix, iy + 1) + (at(ix + 1, iy + 1) - at(ix, iy + 1)) * tx;
-    return top + (bottom - top) * ty;
-  };
-  RenderField(grey, width, height, field, value, UnitToByte);
+  RenderField<ValueCells>(grey, width, height, field);
   return true;
 }
 
@@ -254,27 +340,14 @@ bool PerlinNoiseField(uint8_t* grey, int32_t width, int32_t height, double persi
   for (int32_t o = 0; o < 8 && cell >= 2; ++o, cell /= 2, weight *= float(keep)) {
     const int32_t cols = int32_t(width / cell) + 1, rows = int32_t(height / cell) + 1;
     field.push_back(
-        {cell, weight, cols, rows, Lattice(seed, 16 + uint32_t(o), cols, rows), {}, {}});
+        {cell, weight, cols, rows, Lattice(seed, 16 + uint32_t(o), cols, rows), {}, {}, {}});
     Octave& added = field.back();
-    added.gradient.resize(added.lattice.size());
-    for (size_t i = 0; i < added.lattice.size(); ++i)
-      added.gradient[i] = {kGx[added.lattice[i] >> 29], kGy[added.lattice[i] >> 29]};
+    for (const uint32_t word : added.lattice) {
+      added.gx.push_back(kGx[word >> 29]);
+      added.gy.push_back(kGy[word >> 29]);
+    }
   }
-  const auto value = [](const Octave& o, const Place& px, const Place& py) {
-    const int32_t ix = px.i, iy = py.i;
-    const float dx = px.d, dy = py.d;
-    const auto dot = [&](int32_t i, int32_t j, float ox, float oy) {
-      const std::array<float, 2>& g = o.gradient[size_t(iy + j) * (o.cols + 1) + ix + i];
-      return g[0] * ox + g[1] * oy;
-    };
-    const float tx = px.t, ty = py.t;
-    const float top = dot(0, 0, dx, dy) + (dot(1, 0, dx - 1, dy) - dot(0, 0, dx, dy)) * tx;
-    const float bottom =
-        dot(0, 1, dx, dy - 1) + (dot(1, 1, dx - 1, dy - 1) - dot(0, 1, dx, dy - 1)) * tx;
-    return top + (bottom - top) * ty;
-  };
-  RenderField(grey, width, height, field, value,
-              [](float n) { return UnitToByte(0.5f + n * 0.7071f); });
+  RenderField<PerlinCells>(grey, width, height, field);
   return true;
 }
 

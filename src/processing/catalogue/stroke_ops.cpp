@@ -1,13 +1,13 @@
 #include "processing/catalogue/stroke_ops.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 #include <utility>
 #include <vector>
 
+#include "core/lanes.h"
 #include "core/row_pool.h"
 #include "processing/catalogue/filter_random.h"
 
@@ -24,59 +24,76 @@ inline int32_t Grey(const uint8_t* p) { return (77 * p[0] + 150 * p[1] + 29 * p[
 
 }  // namespace
 
+namespace {
+
+// The disc's offsets in scan order: a pixel takes the first start among them.
+struct Offset {
+  int32_t dx, dy;
+};
+constexpr uint8_t kNoStart = 255;
+
+struct StippleBand {
+  const uint8_t* src;
+  uint8_t* dst;
+  int32_t width, height, chance, r, option, seed;
+  const std::vector<Offset>& disc;
+};
+
+void StippleRows(const StippleBand& b, int32_t y0, int32_t y1) {
+  const int32_t width = b.width, r = b.r, chance = b.chance;
+  const std::vector<Offset>& disc = b.disc;
+  // A row of starts has r empty columns each side and room for a last whole
+  // step of 16 bytes.
+  const int32_t steps = (width + 15) / 16 * 16, span = steps + 2 * r + 16;
+  // Which pixels of rows y0 - r .. y1 + r - 1 start a dot (none off the
+  // page): chance * darkness / (100 * 255) each, from the row's own stream.
+  const int32_t first = y0 - r;
+  std::vector<uint8_t> starts(size_t(y1 - y0 + 2 * r) * span);
+  std::vector<int32_t> draws(static_cast<size_t>(width));
+  for (int32_t y = std::max(0, first); y < std::min(b.height, y1 + r); ++y) {
+    constexpr int32_t kLimit = 25500;
+    FilterRandom(b.seed, uint32_t(y)).BelowRun(&kLimit, 1, draws.data(), width);
+    const uint8_t* p = b.src + int64_t(y) * width * 3;
+    uint8_t* s = &starts[size_t(y - first) * span + r];
+    for (int32_t x = 0; x < width; ++x) s[x] = draws[size_t(x)] < chance * (255 - Grey(p + x * 3));
+  }
+  // Each pixel's first start under the disc: the offsets in reverse scan
+  // order, each later one found overriding, 16 columns a step.
+  std::vector<uint8_t> pick(static_cast<size_t>(steps));
+  for (int32_t y = y0; y < y1; ++y) {
+    std::fill(pick.begin(), pick.end(), kNoStart);
+    for (size_t k = disc.size(); k-- > 0;) {
+      const uint8_t* s = &starts[size_t(y + disc[k].dy - first) * span + r + disc[k].dx];
+      for (int32_t x = 0; x < steps; x += 16) {
+        const core::U16 found = core::LoadU16(s + x) != 0;
+        const core::U16 was = core::LoadU16(&pick[size_t(x)]);
+        core::StoreU16(&pick[size_t(x)], (was & ~found) | (uint8_t(k) & found));
+      }
+    }
+    uint8_t* out = b.dst + int64_t(y) * width * 3;
+    for (int32_t x = 0; x < width; ++x, out += 3) {
+      const uint8_t k = pick[size_t(x)];
+      if (b.option == 1 && k != kNoStart)
+        std::memcpy(out, b.src + (int64_t(y + disc[k].dy) * width + x + disc[k].dx) * 3, 3);
+      else
+        out[0] = out[1] = out[2] = k == kNoStart ? 255 : 0;
+    }
+  }
+}
+
+}  // namespace
+
 bool StippleDots(const uint8_t* src, int32_t width, int32_t height, uint8_t* dst, int32_t density,
                  int32_t option, int32_t size, int32_t seed) {
   if (!SizesOk(src, width, height, dst)) return false;
-  const int64_t chance = std::clamp(density, 0, 100);
   const int32_t r = std::clamp(size, 0, 3);
-  // Which pixels start a dot: chance * darkness / (100 * 255) each.
-  std::vector<uint8_t> starts(size_t(width) * height);
-  core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
-    for (int32_t y = y0; y < y1; ++y) {
-      FilterRandom random(seed, uint32_t(y));
-      for (int32_t x = 0; x < width; ++x) {
-        const int64_t i = int64_t(y) * width + x;
-        const int64_t dark = 255 - Grey(src + i * 3);
-        starts[size_t(i)] = int64_t(random.Below(25500)) < chance * dark;
-      }
-    }
-  });
-  // The disc's offsets in scan order: a pixel takes the first start among them.
-  struct Offset {
-    int32_t dx, dy;
-    int64_t step;
-  };
   std::vector<Offset> disc;
   for (int32_t dy = -r; dy <= r; ++dy)
     for (int32_t dx = -r; dx <= r; ++dx)
-      if (dx * dx + dy * dy <= r * r) disc.push_back({dx, dy, int64_t(dy) * width + dx});
-  core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
-    for (int32_t y = y0; y < y1; ++y) {
-      const bool rowInside = y >= r && y < height - r;
-      for (int32_t x = 0; x < width; ++x) {
-        const int64_t at = int64_t(y) * width + x;
-        const bool inside = rowInside && x >= r && x < width - r;
-        // The starts under the disc as bits in scan order; the lowest set bit wins.
-        uint64_t under = 0;
-        for (size_t k = 0; k < disc.size(); ++k) {
-          const Offset& o = disc[k];
-          if (!inside) {
-            const int32_t xx = x + o.dx, yy = y + o.dy;
-            if (xx < 0 || yy < 0 || xx >= width || yy >= height) continue;
-          }
-          under |= uint64_t(starts[size_t(at + o.step)]) << k;
-        }
-        const int64_t hit = under == 0 ? -1 : at + disc[size_t(std::countr_zero(under))].step;
-        uint8_t* out = dst + at * 3;
-        if (hit < 0)
-          out[0] = out[1] = out[2] = 255;
-        else if (option == 1)
-          std::memcpy(out, src + hit * 3, 3);
-        else
-          out[0] = out[1] = out[2] = 0;
-      }
-    }
-  });
+      if (dx * dx + dy * dy <= r * r) disc.push_back({dx, dy});
+  const StippleBand band{src, dst,    width, height, std::clamp(density, 0, 100),
+                         r,   option, seed,  disc};
+  core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) { StippleRows(band, y0, y1); });
   return true;
 }
 
@@ -144,12 +161,16 @@ bool ScribbleStrokes(const uint8_t* src, int32_t width, int32_t height, uint8_t*
   // they touch; the bands are then drawn on the pool, segment after segment,
   // so a pixel sees its strokes in the sequence's order.
   constexpr int32_t kBand = 16;
-  constexpr int64_t kSegment = int64_t(1) << 16, kChunk = kSegment * 16;
-  struct Stroke {
-    int32_t x, y, d;
-    uint8_t ink[3];
+  constexpr int64_t kSegment = int64_t(1) << 14, kChunk = kSegment * 64;
+  struct Stroke {  // twelve bytes: a page's strokes are filed by the million
+    int32_t x, y;
+    uint8_t d, ink[3];
   };
+  static_assert(kDirections <= 256);
+  constexpr int64_t kAhead = 32;
   const bool fixed = option >= 1 && option <= 3;
+  // A stroke's draws: its place, its direction unless fixed, whether it is kept.
+  const int32_t limits[4] = {width, height, fixed ? 256 : kDirections, 256};
   const uint64_t drawsPerStroke = fixed ? 3 : 4;
   const int32_t bands = (height + kBand - 1) / kBand;
   const auto bandRows = [&](int32_t band) {
@@ -171,21 +192,41 @@ bool ScribbleStrokes(const uint8_t* src, int32_t width, int32_t height, uint8_t*
         auto& lists = filed[size_t(seg)];
         for (auto& list : lists) list.clear();
         const int64_t first = n0 + seg * kSegment;
+        const int64_t count = std::min(n1, first + kSegment) - first;
         FilterRandom random(seed, 0);
         random.Skip(uint64_t(first) * drawsPerStroke);
-        for (int64_t n = first; n < std::min(n1, first + kSegment); ++n) {
-          const int32_t x = random.Below(width), y = random.Below(height);
-          const int32_t d = fixed ? kFixed[option - 1] : random.Below(kDirections);
-          const uint8_t* under = src + (int64_t(y) * width + x) * 3;
-          if (random.Below(256) >= 255 - Grey(under)) continue;
-          const Stroke s{x,
-                         y,
-                         d,
-                         {colourInk ? under[0] : uint8_t(0), colourInk ? under[1] : uint8_t(0),
-                          colourInk ? under[2] : uint8_t(0)}};
-          const int32_t top = std::max(0, y - kHalf) / kBand;
-          const int32_t bottom = std::min(height - 1, y + kHalf) / kBand;
-          for (int32_t band = top; band <= bottom; ++band) lists[size_t(band)].push_back(s);
+        // A stroke's draws do not depend on the pixels, so they come kAhead
+        // strokes at a time, a batch ahead, with the pixel under each fetched
+        // early: the reads land all over the page and would otherwise wait.
+        int32_t draws[2][kAhead * 4];
+        const auto drawBatch = [&](int32_t* d, int64_t n) {
+          random.BelowRun(limits, int32_t(drawsPerStroke), d, int32_t(n));
+          for (int64_t i = 0; i < n; ++i, d += drawsPerStroke) {
+            const uint8_t* under = src + (int64_t(d[1]) * width + d[0]) * 3;
+            __builtin_prefetch(under);
+            __builtin_prefetch(under + 2);
+          }
+        };
+        int64_t batch = std::min(count, kAhead);
+        drawBatch(draws[0], batch);
+        for (int64_t m0 = 0, which = 0; m0 < count; which ^= 1) {
+          const int64_t next = std::min(count - m0 - batch, kAhead);
+          if (next > 0) drawBatch(draws[which ^ 1], next);
+          for (int64_t m = 0; m < batch; ++m) {
+            const int32_t* a = &draws[which][m * int64_t(drawsPerStroke)];
+            const int32_t x = a[0], y = a[1], d = fixed ? kFixed[option - 1] : a[2];
+            const uint8_t* under = src + (int64_t(y) * width + x) * 3;
+            if (a[drawsPerStroke - 1] >= 255 - Grey(under)) continue;
+            const Stroke s{x,
+                           y,
+                           uint8_t(d),
+                           {colourInk ? under[0] : uint8_t(0), colourInk ? under[1] : uint8_t(0),
+                            colourInk ? under[2] : uint8_t(0)}};
+            const int32_t top = std::max(0, y - kHalf) / kBand;
+            const int32_t bottom = std::min(height - 1, y + kHalf) / kBand;
+            for (int32_t band = top; band <= bottom; ++band) lists[size_t(band)].push_back(s);
+          }
+          m0 += batch, batch = next;
         }
       }
     });

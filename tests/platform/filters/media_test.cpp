@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
+#include "core/wide_path.h"
 #include "corvane.h"
 
 namespace {
@@ -150,6 +153,46 @@ TEST(MediaOps, FingerprintRingsAndPeriodGuard) {
   ASSERT_TRUE(pf::Fingerprint(flat.data(), 3, 3, zero.data(), 50, 0, false));
   ASSERT_TRUE(pf::Fingerprint(flat.data(), 3, 3, two.data(), 50, 2, false));
   EXPECT_EQ(zero, two);
+}
+
+TEST(MediaOps, FingerprintFollowsTheCosineOnBothPaths) {
+  // cos(hypot(x - cx, y - cy) 2 pi / period + grey 2 pi strength / 25 / 255),
+  // soft as round(128 + 127 cos), hard as 255 where cos >= 0. The wide pages
+  // reach phases of thousands of radians.
+  const struct {
+    int32_t w, h, strength, period;
+  } cases[] = {{1, 1, 50, 8},    {5, 3, 100, 7},      {13, 11, 0, 3},    {61, 37, 40, 6},
+               {3001, 4, 25, 2}, {1999, 3, 100, 997}, {1201, 241, 70, 5}};
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> grey = Pattern(c.w, c.h, 1, uint32_t(c.w));
+    const double k = 2 * std::numbers::pi / c.period;
+    const double push = 2 * std::numbers::pi * c.strength / 25.0 / 255.0;
+    for (const bool hard : {false, true}) {
+      std::vector<uint8_t> out(grey.size()), base(grey.size());
+      ASSERT_TRUE(pf::Fingerprint(grey.data(), c.w, c.h, out.data(), c.strength, c.period, hard));
+      // The baseline path on one thread gives the same bytes.
+      crv::core::ForceBaselinePath(true);
+      CRV_SetThreadCount(1);
+      const bool ok =
+          pf::Fingerprint(grey.data(), c.w, c.h, base.data(), c.strength, c.period, hard);
+      CRV_SetThreadCount(0);
+      crv::core::ForceBaselinePath(false);
+      ASSERT_TRUE(ok);
+      EXPECT_EQ(out, base) << c.w << " x " << c.h;
+      for (int32_t y = 0; y < c.h; ++y)
+        for (int32_t x = 0; x < c.w; ++x) {
+          const size_t i = size_t(y) * c.w + x;
+          const double cosine =
+              std::cos(std::hypot(x - (c.w - 1) / 2.0, y - (c.h - 1) / 2.0) * k + grey[i] * push);
+          const double v = 128 + 127 * cosine;
+          const double expected = hard ? (cosine >= 0 ? 255 : 0) : std::lround(v);
+          // Only a value within a hair of a rounding edge may land on the other side.
+          const bool edge =
+              hard ? std::abs(cosine) < 1e-7 : std::abs(v - std::floor(v) - 0.5) < 1e-7;
+          if (!edge) ASSERT_EQ(out[i], expected) << c.w << " x " << c.h << " at " << x << ", " << y;
+        }
+    }
+  }
 }
 
 TEST(MediaOps, WatercolorTintWashesTowardsWhite) {

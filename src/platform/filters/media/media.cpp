@@ -1,12 +1,17 @@
 #include "platform/filters/media/media.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 #include <vector>
 
+#include "core/lanes.h"
 #include "core/row_pool.h"
+#include "core/wide_path.h"
 
 namespace crv::platform::filters {
 namespace {
@@ -216,25 +221,116 @@ bool OilPaint(const uint8_t* src, int32_t width, int32_t height, uint8_t* dst, i
   return true;
 }
 
+namespace {
+
+using core::D4;
+using core::I4;
+
+// The Taylor coefficients of cos in r^2: (-1)^j / (2j)!, j = 0..7.
+constexpr std::array<double, 8> CosTerms() {
+  std::array<double, 8> c{};
+  double f = 1;
+  for (int32_t j = 0; j < 8; ++j) {
+    if (j > 0) f *= double(2 * j - 1) * (2 * j);
+    c[size_t(j)] = (j % 2 ? -1 : 1) / f;
+  }
+  return c;
+}
+constexpr std::array<double, 8> kCosTerms = CosTerms();
+
+// cos(a) for 0 <= a < 10^8 in four lanes, within 1e-10 of std::cos: r = a
+// less the nearest multiple n pi (pi in three parts, the first two of 26 bits
+// so that n times each is exact), cos r by its Taylor series to r^14 on
+// -pi/2..pi/2, negated for odd n.
+[[gnu::always_inline]] inline D4 Cos4(D4 a) {
+  typedef uint64_t L4 __attribute__((vector_size(32)));
+  constexpr double kRound = 0x1.8p52;  // adding it rounds to a whole number in the low bits
+  constexpr double kPi1 = 0x1.921fb5p+1, kPi2 = 0x1.110b46p-25, kPi3 = 1.2246467991473532e-16;
+  const D4 t = a * (1 / std::numbers::pi) + kRound, n = t - kRound;
+  const D4 r = ((a - n * kPi1) - n * kPi2) - n * kPi3, q = r * r;
+  D4 c = D4{} + kCosTerms[7];
+  for (int32_t j = 6; j >= 0; --j) c = c * q + kCosTerms[size_t(j)];
+  // n's parity is the lowest bit of t: move it to the sign.
+  return (D4)((L4)c ^ ((L4)t << 63));
+}
+
+// The square roots of four lanes (SSE2's, correctly rounded like std::sqrt).
+[[gnu::always_inline]] inline D4 Sqrt4(D4 v) {
+  __m128d lo, hi;
+  std::memcpy(&lo, &v, 16);
+  std::memcpy(&hi, reinterpret_cast<const char*>(&v) + 16, 16);
+  lo = _mm_sqrt_pd(lo), hi = _mm_sqrt_pd(hi);
+  std::memcpy(&v, &lo, 16);
+  std::memcpy(reinterpret_cast<char*>(&v) + 16, &hi, 16);
+  return v;
+}
+
+struct RidgeRows {
+  const uint8_t* grey;
+  uint8_t* out;
+  int32_t width, padded;
+  double k, push, cx, cy;
+  bool hard;
+};
+
+// Rows y0..y1: a row's phases from the centre (mirrored about the middle
+// column), then the cosine of phase + grey * push four columns at a time.
+[[gnu::always_inline]] inline void Ridges(const RidgeRows& f, int32_t y0, int32_t y1) {
+  typedef uint8_t U4 __attribute__((vector_size(4)));
+  // The phases start four entries in (a mirrored step may read before column
+  // 0) and run a step past the padded row (the left half's last step).
+  std::vector<double> phases(size_t(f.padded) + 8);
+  double* const phase = phases.data() + 4;
+  std::vector<uint8_t> greys(size_t(f.padded)), levels(size_t(f.padded));
+  const int32_t half = (f.width + 1) / 2;
+  for (int32_t y = y0; y < y1; ++y) {
+    const double dy = y - f.cy;
+    for (int32_t x = 0; x < half; x += 4) {
+      const D4 dx = D4{0, 1, 2, 3} + (x - f.cx);
+      core::StoreD4(phase + x, Sqrt4(dx * dx + dy * dy) * f.k);
+    }
+    for (int32_t x = half; x < f.width; x += 4) {
+      const D4 m = core::LoadD4(phase + (f.width - 4 - x));
+      core::StoreD4(phase + x, __builtin_shufflevector(m, m, 3, 2, 1, 0));
+    }
+    std::memcpy(greys.data(), f.grey + int64_t(y) * f.width, size_t(f.width));
+    for (int32_t x = 0; x < f.padded; x += 4) {
+      U4 g;
+      std::memcpy(&g, &greys[size_t(x)], sizeof g);
+      const D4 c = Cos4(core::LoadD4(phase + x) + __builtin_convertvector(g, D4) * f.push);
+      I4 level;
+      if (f.hard) {
+        level = __builtin_convertvector(c >= 0.0, I4) & 255;
+      } else {
+        // Byte(128 + 127 c): truncation plus one from a half up, 0..255.
+        D4 v = 128 + 127 * c;
+        v = v > 0.0 ? v : 0.0;
+        v = v < 255.0 ? v : 255.0;
+        const I4 i = __builtin_convertvector(v, I4);
+        level = i - __builtin_convertvector(v - __builtin_convertvector(i, D4) >= 0.5, I4);
+      }
+      const U4 bytes = __builtin_convertvector(level, U4);
+      std::memcpy(&levels[size_t(x)], &bytes, sizeof bytes);
+    }
+    std::memcpy(f.out + int64_t(y) * f.width, levels.data(), size_t(f.width));
+  }
+}
+void RidgesBaseline(const RidgeRows& f, int32_t y0, int32_t y1) { Ridges(f, y0, y1); }
+[[gnu::target("avx2")]] void RidgesAvx2(const RidgeRows& f, int32_t y0, int32_t y1) {
+  Ridges(f, y0, y1);
+}
+
+}  // namespace
+
 bool Fingerprint(const uint8_t* grey, int32_t width, int32_t height, uint8_t* out, int32_t strength,
                  int32_t period, bool hard) {
   if (!SizesOk(grey, width, height, 1) || out == nullptr) return false;
   const double k = 2 * std::numbers::pi / std::clamp(period, 2, 1000);
   const double push = 2 * std::numbers::pi * std::clamp(strength, 0, 100) / 25.0 / 255.0;
-  const double cx = (width - 1) / 2.0, cy = (height - 1) / 2.0;
-  core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
-    // A row's phases from the centre, mirrored about the middle column.
-    std::vector<double> phase(static_cast<size_t>(width));
-    for (int32_t y = y0; y < y1; ++y) {
-      for (int32_t x = 0; x < (width + 1) / 2; ++x)
-        phase[size_t(x)] = phase[size_t(width - 1 - x)] = std::hypot(x - cx, y - cy) * k;
-      for (int32_t x = 0; x < width; ++x) {
-        const int64_t i = int64_t(y) * width + x;
-        const double c = std::cos(phase[size_t(x)] + grey[i] * push);
-        out[i] = hard ? (c >= 0 ? 255 : 0) : Byte(128 + 127 * c);
-      }
-    }
-  });
+  const RidgeRows rows{
+      grey, out, width, (width + 3) / 4 * 4, k, push, (width - 1) / 2.0, (height - 1) / 2.0, hard};
+  const auto render = core::WidePathEnabled() ? RidgesAvx2 : RidgesBaseline;
+  core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) { render(rows, y0, y1); });
   return true;
 }
 

@@ -39,7 +39,11 @@ bool OilPaint(const uint8_t* src, int32_t width, int32_t height, uint8_t* dst, i
 // period `period` pixels (held to 2..1000), their phase pushed by the grey
 // (strength 0..100: the grey moves a ring by up to strength / 25 periods).
 // The output is 128 + 127 cos(phase), or with hard set 255 on a ridge and 0
-// between them.
+// between them. The cosine is a polynomial within 1e-10 of the exact one
+// for phases under 10^8 radians (rings up to 10^7 periods from the centre;
+// within 1e-6 beyond), so a level differs from the exact formula's only where
+// 128 + 127 cos lies within 2e-8 of a half, and a hard pixel only where
+// |cos| < 1e-10.
 bool Fingerprint(const uint8_t* grey, int32_t width, int32_t height, uint8_t* out, int32_t strength,
                  int32_t period, bool hard);
 
