@@ -17,6 +17,12 @@ uint32_t FilterRandom::Next() {
   return uint32_t((z ^ (z >> 31)) >> 32);
 }
 
+void FilterRandom::Fill(uint32_t* out, size_t n) {
+  FilterRandom local = *this;  // a local state stays in a register across the stores
+  for (size_t i = 0; i < n; ++i) out[i] = local.Next();
+  *this = local;
+}
+
 void FilterRandom::Skip(uint64_t n) { state_ += n * kStep; }
 
 double FilterRandom::Uniform() { return Next() * (1.0 / 4294967296.0); }

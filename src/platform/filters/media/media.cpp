@@ -238,6 +238,20 @@ bool Fingerprint(const uint8_t* grey, int32_t width, int32_t height, uint8_t* ou
   return true;
 }
 
+namespace {
+
+// One pixel of the tint from its three (mean) colours.
+inline void WashPixel(double m0, double m1, double m2, double sat, double wash, uint8_t* out) {
+  const double l = (77 * m0 + 150 * m1 + 29 * m2) / 256;
+  const auto channel = [&](double m) {
+    const double v = l + sat * (m - l);
+    return Byte(v + (255 - v) * wash);
+  };
+  out[0] = channel(m0), out[1] = channel(m1), out[2] = channel(m2);
+}
+
+}  // namespace
+
 bool WatercolorTint(const uint8_t* src, int32_t width, int32_t height, uint8_t* dst, double amount,
                     int32_t mode) {
   if (!SizesOk(src, width, height) || dst == nullptr || src == dst) return false;
@@ -249,30 +263,33 @@ bool WatercolorTint(const uint8_t* src, int32_t width, int32_t height, uint8_t* 
   std::vector<double> mean(9 * 255 + 1);
   for (size_t sum = 0; sum < mean.size(); ++sum) mean[sum] = double(sum) / 9.0;
   core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
-    // The column sums of the window's three rows, the edge rows repeated.
-    std::vector<int32_t> column(static_cast<size_t>(row));
+    // Locals only in the pixel loops: the byte stores could alias anything
+    // reached through a reference, which would be reloaded at every pixel.
+    const double* meanOf = mean.data();
+    const double s = sat, w = wash;
+    const int32_t last = height - 1, n = width;
+    const int64_t stride = row;
+    // The column sums of the window's three rows (the edge rows repeated),
+    // with the edge columns repeated one pixel out on either side.
+    std::vector<int32_t> columns(size_t(stride + 6));
+    int32_t* column = columns.data() + 3;
     for (int32_t y = y0; y < y1; ++y) {
-      const uint8_t *above = src + std::max(0, y - 1) * row, *here = src + y * row,
-                    *below = src + std::min(height - 1, y + 1) * row;
-      if (!sharp)
-        for (int64_t i = 0; i < row; ++i) column[size_t(i)] = above[i] + here[i] + below[i];
-      for (int32_t x = 0; x < width; ++x) {
-        double m[3];
-        if (sharp) {
-          for (int c = 0; c < 3; ++c) m[c] = here[x * 3 + c];
-        } else {
-          const int32_t left = std::max(0, x - 1) * 3, right = std::min(width - 1, x + 1) * 3;
-          for (int c = 0; c < 3; ++c)
-            m[c] = mean[size_t(column[size_t(left + c)] + column[size_t(x * 3 + c)] +
-                               column[size_t(right + c)])];
-        }
-        const double l = (77 * m[0] + 150 * m[1] + 29 * m[2]) / 256;
-        uint8_t* out = dst + y * row + x * 3;
-        for (int c = 0; c < 3; ++c) {
-          const double v = l + sat * (m[c] - l);
-          out[c] = Byte(v + (255 - v) * wash);
-        }
+      const uint8_t* here = src + y * stride;
+      uint8_t* out = dst + y * stride;
+      if (sharp) {
+        for (int32_t x = 0; x < n; ++x, here += 3, out += 3)
+          WashPixel(here[0], here[1], here[2], s, w, out);
+        continue;
       }
+      const uint8_t *above = src + std::max(0, y - 1) * stride,
+                    *below = src + std::min(last, y + 1) * stride;
+      for (int64_t i = 0; i < stride; ++i) column[i] = above[i] + here[i] + below[i];
+      for (int c = 0; c < 3; ++c)
+        column[c - 3] = column[c], column[stride + c] = column[stride - 3 + c];
+      const int32_t* at = column;
+      for (int32_t x = 0; x < n; ++x, at += 3, out += 3)
+        WashPixel(meanOf[at[-3] + at[0] + at[3]], meanOf[at[-2] + at[1] + at[4]],
+                  meanOf[at[-1] + at[2] + at[5]], s, w, out);
     }
   });
   return true;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/filters/pixel_bands.h"
+#include "platform/filters/tone/channel_range.h"
 
 namespace crv::platform::filters {
 namespace {
@@ -13,10 +14,39 @@ namespace {
 inline int32_t Grey(const uint8_t* p) { return (77 * p[0] + 150 * p[1] + 29 * p[2]) >> 8; }
 inline int32_t MaxPlusMin(const uint8_t* p) {
   const int32_t r = p[0], g = p[1], b = p[2];
-  return std::max(r, std::max(g, b)) + std::min(r, std::min(g, b));
+  return Max3(r, g, b) + Min3(r, g, b);
 }
 inline bool Valid(const uint8_t* image, int32_t bpp) {
   return image != nullptr && (bpp == 3 || bpp == 4);
+}
+
+// 1 for a pixel whose colour is counted (any with bpp 3, alpha above 0 with 4).
+template <int32_t Bpp>
+inline int64_t Counted(const uint8_t* p) {
+  return Bpp < 4 || p[Bpp - 1] != 0;
+}
+
+// A band's counts: pixel pairs count into two tables, so a run of one level
+// does not wait on its own last count; the tables are summed at the end.
+template <int32_t Tables>
+using BandCounts = int64_t[2][Tables][256];
+
+template <int32_t Tables>
+void AddBandCounts(const BandCounts<Tables>& local, std::mutex& sum,
+                   int64_t* const (&out)[Tables]) {
+  const std::lock_guard<std::mutex> hold(sum);
+  for (int t = 0; t < Tables; ++t)
+    for (int v = 0; v < 256; ++v) out[t][v] += local[0][t][v] + local[1][t][v];
+}
+
+// count(tables, pixel) over pixels [b, e), the pairs split over both tables.
+template <int32_t Bpp, int32_t Tables, class CountFn>
+void CountBand(const uint8_t* image, int64_t b, int64_t e, BandCounts<Tables>& local,
+               const CountFn& count) {
+  const uint8_t* p = image + b * Bpp;
+  int64_t i = b;
+  for (; i + 1 < e; i += 2, p += 2 * Bpp) count(local[0], p), count(local[1], p + Bpp);
+  if (i < e) count(local[0], p);
 }
 
 // Sums per-band histograms of value(p) over the counted pixels.
@@ -24,12 +54,12 @@ template <int32_t Bpp, class ValueFn>
 void CountLevelsOf(const uint8_t* image, int64_t count, const ValueFn& value, Histogram out) {
   std::mutex sum;
   ForPixelBands(count, [&](int64_t b, int64_t e) {
-    Histogram local = {};
-    const uint8_t* p = image + b * Bpp;
-    for (int64_t i = b; i < e; ++i, p += Bpp)
-      if (Bpp < 4 || p[Bpp - 1] != 0) ++local[value(p)];
-    const std::lock_guard<std::mutex> hold(sum);
-    for (int v = 0; v < 256; ++v) out[v] += local[v];
+    BandCounts<1> local = {};
+    CountBand<Bpp, 1>(image, b, e, local, [&value](int64_t(*t)[256], const uint8_t* p) {
+      t[0][value(p)] += Counted<Bpp>(p);
+    });
+    int64_t* const outs[1] = {out};
+    AddBandCounts<1>(local, sum, outs);
   });
 }
 
@@ -46,13 +76,13 @@ template <int32_t Bpp>
 void CountChannelsOf(const uint8_t* image, int64_t count, Histogram out[3]) {
   std::mutex sum;
   ForPixelBands(count, [&](int64_t b, int64_t e) {
-    Histogram local[3] = {};
-    const uint8_t* p = image + b * Bpp;
-    for (int64_t i = b; i < e; ++i, p += Bpp)
-      if (Bpp < 4 || p[Bpp - 1] != 0) ++local[0][p[0]], ++local[1][p[1]], ++local[2][p[2]];
-    const std::lock_guard<std::mutex> hold(sum);
-    for (int c = 0; c < 3; ++c)
-      for (int v = 0; v < 256; ++v) out[c][v] += local[c][v];
+    BandCounts<3> local = {};
+    CountBand<Bpp, 3>(image, b, e, local, [](int64_t(*t)[256], const uint8_t* p) {
+      const int64_t n = Counted<Bpp>(p);
+      t[0][p[0]] += n, t[1][p[1]] += n, t[2][p[2]] += n;
+    });
+    int64_t* const outs[3] = {out[0], out[1], out[2]};
+    AddBandCounts<3>(local, sum, outs);
   });
 }
 
@@ -84,7 +114,9 @@ bool StretchRange(const Histogram hist, double lowPercent, double highPercent, i
 void BrightnessHistogram(const uint8_t* image, int64_t count, int32_t bpp, Histogram out) {
   std::fill_n(out, 256, 0);
   if (!Valid(image, bpp)) return;
-  CountLevels(image, count, bpp, Grey, out);
+  // A lambda, not the function itself: the call is then inlined at each pixel.
+  CountLevels(
+      image, count, bpp, [](const uint8_t* p) { return Grey(p); }, out);
 }
 
 void EqualizeLut(const Histogram hist, int32_t lo, int32_t hi, Lut out) {
@@ -122,9 +154,11 @@ void EqualizeBrightness(uint8_t* image, int64_t count, int32_t bpp, int32_t lo, 
   BrightnessHistogram(image, count, bpp, hist);
   Lut t;
   EqualizeLut(hist, lo, hi, t);
-  ForEachColour(image, count, bpp, [&](uint8_t* p) {
+  ForEachColour(image, count, bpp, [&t](uint8_t* p) {
     const int32_t l = Grey(p), d = t[l] - l;
-    for (int c = 0; c < 3; ++c) p[c] = uint8_t(std::clamp(p[c] + d, 0, 255));
+    const int32_t r = p[0] + d, g = p[1] + d, b = p[2] + d;
+    p[0] = uint8_t(std::clamp(r, 0, 255)), p[1] = uint8_t(std::clamp(g, 0, 255)),
+    p[2] = uint8_t(std::clamp(b, 0, 255));
   });
 }
 
@@ -181,8 +215,8 @@ void StretchLightnessHSL(uint8_t* image, int64_t count, int32_t bpp, double lowP
       result[size_t(m) * 256 + v] =
           uint8_t(std::clamp(int32_t(lightness2 + (v - mid) * k + 256.5f) - 256, 0, 255));
   }
-  ForEachColour(image, count, bpp, [&](uint8_t* p) {
-    const uint8_t* t = &result[size_t(MaxPlusMin(p)) * 256];
+  ForEachColour(image, count, bpp, [table = result.data()](uint8_t* p) {
+    const uint8_t* t = table + size_t(MaxPlusMin(p)) * 256;
     p[0] = t[p[0]], p[1] = t[p[1]], p[2] = t[p[2]];
   });
 }
