@@ -2,10 +2,12 @@
 // as the identity, curves that promise it monotone, and alpha never touched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "corvane.h"
 #include "platform/filters/tone/histogram.h"
 #include "platform/filters/tone/levels.h"
 #include "platform/filters/tone/point_ops.h"
@@ -177,6 +179,50 @@ TEST(Histograms, BrightnessEqualizeMovesColoursByTheGreysChange) {
   std::vector<uint8_t> px = {0, 0, 0, 255, 255, 255, 255, 9};
   pf::EqualizeBrightness(px.data(), 2, 4, 40, 200);
   EXPECT_EQ(px, (std::vector<uint8_t>{40, 40, 40, 255, 200, 200, 200, 9}));
+}
+
+// An odd number of pixels over many bands, every fourth of them (by the
+// pattern) transparent: the counts must equal a direct count, whatever the
+// thread count, and the channel maps must use them.
+TEST(Histograms, ManyBandsCountLikeADirectCount) {
+  constexpr int64_t kCount = 611 * 433;
+  for (const int32_t bpp : {3, 4}) {
+    std::vector<uint8_t> px(size_t(kCount) * bpp);
+    uint32_t seed = 5;
+    for (auto& b : px) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+    if (bpp == 4)
+      for (int64_t i = 0; i < kCount; i += 4) px[size_t(i) * 4 + 3] = 0;
+    pf::Histogram grey = {}, channel[3] = {};
+    for (int64_t i = 0; i < kCount; ++i) {
+      const uint8_t* p = &px[size_t(i) * bpp];
+      if (bpp == 4 && p[3] == 0) continue;
+      ++grey[(77 * p[0] + 150 * p[1] + 29 * p[2]) >> 8];
+      for (int c = 0; c < 3; ++c) ++channel[c][p[c]];
+    }
+    std::vector<uint8_t> expected = px;
+    pf::Lut t[3];
+    for (int c = 0; c < 3; ++c) pf::EqualizeLut(channel[c], 20, 230, t[c]);
+    for (int64_t i = 0; i < kCount; ++i)
+      for (int c = 0; c < 3; ++c) expected[size_t(i) * bpp + c] = t[c][px[size_t(i) * bpp + c]];
+    for (const int32_t threads : {1, 4}) {
+      CRV_SetThreadCount(threads);
+      pf::Histogram counted;
+      pf::BrightnessHistogram(px.data(), kCount, bpp, counted);
+      EXPECT_TRUE(std::equal(counted, counted + 256, grey)) << bpp << " " << threads;
+      std::vector<uint8_t> equalised = px;
+      pf::EqualizeChannels(equalised.data(), kCount, bpp, 20, 230);
+      EXPECT_EQ(equalised, expected) << bpp << " " << threads;
+    }
+    // The lightness stretch counts its own level: one thread and four agree.
+    std::vector<uint8_t> one = px, four = px;
+    CRV_SetThreadCount(1);
+    pf::StretchLightnessHSL(one.data(), kCount, bpp, 3, 3);
+    CRV_SetThreadCount(4);
+    pf::StretchLightnessHSL(four.data(), kCount, bpp, 3, 3);
+    EXPECT_EQ(one, four) << bpp;
+    EXPECT_NE(one, px) << bpp;
+  }
+  CRV_SetThreadCount(0);
 }
 
 TEST(ColourOps, WorkedPixels) {

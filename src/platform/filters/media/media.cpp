@@ -6,6 +6,10 @@
 #include <numbers>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/row_pool.h"
 
 namespace crv::platform::filters {
@@ -250,6 +254,66 @@ inline void WashPixel(double m0, double m1, double m2, double sat, double wash, 
   out[0] = channel(m0), out[1] = channel(m1), out[2] = channel(m2);
 }
 
+// A row of the tint from its planar mean colours m[0..2][x]. With SSE2 two
+// pixels at a time: the same double operations in the same order (the grey's
+// division by 256 is the exact multiplication by 1 / 256), and Byte as
+// trunc + (fraction >= 1/2) of the value held to 0..255, which is lround
+// held to 0..255; the odd pixel goes through WashPixel.
+void WashRow(const double* const m[3], int32_t n, double sat, double wash, uint8_t* out) {
+  int32_t x = 0;
+#if defined(__SSE2__)
+  const __m128d kS = _mm_set1_pd(sat), kW = _mm_set1_pd(wash), k255 = _mm_set1_pd(255);
+  const __m128d kZero = _mm_setzero_pd(), kHalf = _mm_set1_pd(0.5), kOne = _mm_set1_pd(1);
+  const __m128d k77 = _mm_set1_pd(77), k150 = _mm_set1_pd(150), k29 = _mm_set1_pd(29);
+  const __m128d kBy256 = _mm_set1_pd(1.0 / 256);
+  for (; x + 2 <= n; x += 2, out += 6) {
+    const __m128d c0 = _mm_loadu_pd(m[0] + x), c1 = _mm_loadu_pd(m[1] + x),
+                  c2 = _mm_loadu_pd(m[2] + x);
+    const __m128d l = _mm_mul_pd(
+        _mm_add_pd(_mm_add_pd(_mm_mul_pd(k77, c0), _mm_mul_pd(k150, c1)), _mm_mul_pd(k29, c2)),
+        kBy256);
+    const auto channel = [&](__m128d c) {
+      const __m128d v = _mm_add_pd(l, _mm_mul_pd(kS, _mm_sub_pd(c, l)));
+      const __m128d t = _mm_add_pd(v, _mm_mul_pd(_mm_sub_pd(k255, v), kW));
+      const __m128d held = _mm_min_pd(_mm_max_pd(t, kZero), k255);
+      const __m128d whole = _mm_cvtepi32_pd(_mm_cvttpd_epi32(held));
+      const __m128d up = _mm_and_pd(_mm_cmpge_pd(_mm_sub_pd(held, whole), kHalf), kOne);
+      return _mm_cvttpd_epi32(_mm_add_pd(whole, up));  // lanes 0 and 1
+    };
+    const __m128i r = channel(c0), g = channel(c1), b = channel(c2);
+    out[0] = uint8_t(_mm_cvtsi128_si32(r)), out[1] = uint8_t(_mm_cvtsi128_si32(g)),
+    out[2] = uint8_t(_mm_cvtsi128_si32(b));
+    out[3] = uint8_t(_mm_cvtsi128_si32(_mm_srli_si128(r, 4))),
+    out[4] = uint8_t(_mm_cvtsi128_si32(_mm_srli_si128(g, 4))),
+    out[5] = uint8_t(_mm_cvtsi128_si32(_mm_srli_si128(b, 4)));
+  }
+#endif
+  for (; x < n; ++x, out += 3) WashPixel(m[0][x], m[1][x], m[2][x], sat, wash, out);
+}
+
+// column[i] = above[i] + here[i] + below[i] over a row of n bytes.
+void ColumnSums(const uint8_t* above, const uint8_t* here, const uint8_t* below, int64_t n,
+                uint16_t* column) {
+  int64_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + i)),
+                  h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(here + i)),
+                  b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + i));
+    const __m128i lo =
+        _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(h, zero)),
+                      _mm_unpacklo_epi8(b, zero));
+    const __m128i hi =
+        _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(h, zero)),
+                      _mm_unpackhi_epi8(b, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(column + i), lo);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(column + i + 8), hi);
+  }
+#endif
+  for (; i < n; ++i) column[i] = uint16_t(above[i] + here[i] + below[i]);
+}
+
 }  // namespace
 
 bool WatercolorTint(const uint8_t* src, int32_t width, int32_t height, uint8_t* dst, double amount,
@@ -266,30 +330,36 @@ bool WatercolorTint(const uint8_t* src, int32_t width, int32_t height, uint8_t* 
     // Locals only in the pixel loops: the byte stores could alias anything
     // reached through a reference, which would be reloaded at every pixel.
     const double* meanOf = mean.data();
-    const double s = sat, w = wash;
     const int32_t last = height - 1, n = width;
     const int64_t stride = row;
     // The column sums of the window's three rows (the edge rows repeated),
-    // with the edge columns repeated one pixel out on either side.
-    std::vector<int32_t> columns(size_t(stride + 6));
-    int32_t* column = columns.data() + 3;
+    // with the edge columns repeated one pixel out on either side, and the
+    // row's mean colours, one plane a channel.
+    std::vector<uint16_t> columns(static_cast<size_t>(stride + 6)),
+        sums(static_cast<size_t>(stride));
+    uint16_t* column = columns.data() + 3;
+    uint16_t* sum = sums.data();
+    std::vector<double> planes(size_t(n) * 3);
+    const double* const m[3] = {planes.data(), planes.data() + n, planes.data() + 2 * n};
+    double *m0 = planes.data(), *m1 = m0 + n, *m2 = m1 + n;
     for (int32_t y = y0; y < y1; ++y) {
       const uint8_t* here = src + y * stride;
-      uint8_t* out = dst + y * stride;
       if (sharp) {
-        for (int32_t x = 0; x < n; ++x, here += 3, out += 3)
-          WashPixel(here[0], here[1], here[2], s, w, out);
-        continue;
+        for (int32_t x = 0; x < n; ++x, here += 3)
+          m0[x] = here[0], m1[x] = here[1], m2[x] = here[2];
+      } else {
+        ColumnSums(src + std::max(0, y - 1) * stride, here, src + std::min(last, y + 1) * stride,
+                   stride, column);
+        for (int c = 0; c < 3; ++c)
+          column[c - 3] = column[c], column[stride + c] = column[stride - 3 + c];
+        // The 3 x 3 sums: each byte's column with the ones a pixel either side.
+        for (int64_t i = 0; i < stride; ++i)
+          sum[i] = uint16_t(column[i - 3] + column[i] + column[i + 3]);
+        const uint16_t* at = sum;
+        for (int32_t x = 0; x < n; ++x, at += 3)
+          m0[x] = meanOf[at[0]], m1[x] = meanOf[at[1]], m2[x] = meanOf[at[2]];
       }
-      const uint8_t *above = src + std::max(0, y - 1) * stride,
-                    *below = src + std::min(last, y + 1) * stride;
-      for (int64_t i = 0; i < stride; ++i) column[i] = above[i] + here[i] + below[i];
-      for (int c = 0; c < 3; ++c)
-        column[c - 3] = column[c], column[stride + c] = column[stride - 3 + c];
-      const int32_t* at = column;
-      for (int32_t x = 0; x < n; ++x, at += 3, out += 3)
-        WashPixel(meanOf[at[-3] + at[0] + at[3]], meanOf[at[-2] + at[1] + at[4]],
-                  meanOf[at[-1] + at[2] + at[5]], s, w, out);
+      WashRow(m, n, sat, wash, dst + y * stride);
     }
   });
   return true;
