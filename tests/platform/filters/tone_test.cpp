@@ -250,6 +250,39 @@ TEST(ColourOps, WorkedPixels) {
   EXPECT_EQ(b, (std::vector<uint8_t>{70, 0, 0, 5}));
 }
 
+// RGBA goes four pixels at a time and RGB one by one: the colour bytes agree
+// for every setting, the large shifts that clamp included, and alpha stays.
+TEST(ColourOps, BalanceOfRgbaAndRgbAgree) {
+  constexpr int64_t kCount = 4099;
+  std::vector<uint8_t> rgba(size_t(kCount) * 4);
+  uint32_t seed = 11;
+  for (auto& b : rgba) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+  const struct {
+    int32_t shadows[3], midtones[3], highlights[3], preserve;
+  } settings[] = {{{10, -5, 20}, {10, -5, 20}, {10, -5, 20}, 20},
+                  {{50, -50, 50}, {-50, 50, -50}, {50, 50, -50}, 50},
+                  {{-50, -50, -50}, {0, 0, 0}, {50, 50, 50}, -50},
+                  {{3, 0, -7}, {0, 9, 0}, {-1, 0, 2}, 0}};
+  for (const auto& set : settings) {
+    std::vector<uint8_t> four = rgba, three(size_t(kCount) * 3);
+    for (int64_t i = 0; i < kCount * 3; ++i) three[size_t(i)] = rgba[size_t(i / 3 * 4 + i % 3)];
+    pf::ColourBalance(four.data(), kCount, 4, set.shadows, set.midtones, set.highlights,
+                      set.preserve);
+    pf::ColourBalance(three.data(), kCount, 3, set.shadows, set.midtones, set.highlights,
+                      set.preserve);
+    int64_t differing = 0, moved = 0;
+    for (int64_t i = 0; i < kCount; ++i) {
+      for (int c = 0; c < 3; ++c) {
+        differing += four[size_t(i * 4 + c)] != three[size_t(i * 3 + c)];
+        moved += four[size_t(i * 4 + c)] != rgba[size_t(i * 4 + c)];
+      }
+      differing += four[size_t(i * 4 + 3)] != rgba[size_t(i * 4 + 3)];
+    }
+    EXPECT_EQ(differing, 0) << set.preserve;
+    EXPECT_GT(moved, kCount) << set.preserve;
+  }
+}
+
 TEST(ColourOps, NeutralSettingsAreTheIdentityAndAlphaIsKept) {
   const std::vector<uint8_t> ramp = Ramp();
   const struct {

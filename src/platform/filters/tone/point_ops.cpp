@@ -107,35 +107,4 @@ void Tint(uint8_t* image, int64_t count, int32_t bpp, int32_t amount) {
   });
 }
 
-void ColourBalance(uint8_t* image, int64_t count, int32_t bpp, const int32_t shadows[3],
-                   const int32_t midtones[3], const int32_t highlights[3], int32_t preserve) {
-  // The shift of each channel at each grey level, in 1/256 steps.
-  int32_t shift[256][3];
-  bool any = false;
-  for (int l = 0; l < 256; ++l) {
-    const double t = l / 255.0, ws = (1 - t) * (1 - t), wm = 2 * t * (1 - t), wh = t * t;
-    for (int c = 0; c < 3; ++c) {
-      const auto held = [](int32_t v) { return double(std::clamp(v, -50, 50)); };
-      const double d =
-          2 * (ws * held(shadows[c]) + wm * held(midtones[c]) + wh * held(highlights[c]));
-      shift[l][c] = int32_t(std::lround(d * 256));
-      any = any || shift[l][c] != 0;
-    }
-  }
-  if (!any) return;
-  const int32_t keep = int32_t(std::lround((std::clamp(preserve, -50, 50) + 50) / 100.0 * 256));
-  ForEachColour(image, count, bpp, [&shift, keep](uint8_t* p) {
-    constexpr int32_t kTop = 255 * 256;
-    const int32_t l = Grey(p);
-    const int32_t* s = shift[l];
-    const int32_t v0 = std::clamp(p[0] * 256 + s[0], 0, kTop),
-                  v1 = std::clamp(p[1] * 256 + s[1], 0, kTop),
-                  v2 = std::clamp(p[2] * 256 + s[2], 0, kTop);
-    const int32_t moved = (77 * v0 + 150 * v1 + 29 * v2) >> 8;
-    const int32_t lift = keep * (l * 256 - moved) + 32768;
-    p[0] = ByteI((v0 * 256 + lift) >> 16), p[1] = ByteI((v1 * 256 + lift) >> 16),
-    p[2] = ByteI((v2 * 256 + lift) >> 16);
-  });
-}
-
 }  // namespace crv::platform::filters
