@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "corvane.h"
@@ -251,35 +252,48 @@ TEST(ColourOps, WorkedPixels) {
 }
 
 // RGBA goes four pixels at a time and RGB one by one: the colour bytes agree
-// for every setting, the large shifts that clamp included, and alpha stays.
-TEST(ColourOps, BalanceOfRgbaAndRgbAgree) {
+// for every setting, the large shifts and gains that clamp included, and
+// alpha stays.
+TEST(ColourOps, RgbaAndRgbAgree) {
   constexpr int64_t kCount = 4099;
   std::vector<uint8_t> rgba(size_t(kCount) * 4);
   uint32_t seed = 11;
   for (auto& b : rgba) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+  const auto balance = [](std::array<int32_t, 9> s, int32_t preserve) {
+    return [=](uint8_t* p, int64_t n, int32_t bpp) {
+      pf::ColourBalance(p, n, bpp, &s[0], &s[3], &s[6], preserve);
+    };
+  };
+  const auto vibrance = [](double amount) {
+    return [=](uint8_t* p, int64_t n, int32_t bpp) { pf::Vibrance(p, n, bpp, amount); };
+  };
   const struct {
-    int32_t shadows[3], midtones[3], highlights[3], preserve;
-  } settings[] = {{{10, -5, 20}, {10, -5, 20}, {10, -5, 20}, 20},
-                  {{50, -50, 50}, {-50, 50, -50}, {50, 50, -50}, 50},
-                  {{-50, -50, -50}, {0, 0, 0}, {50, 50, 50}, -50},
-                  {{3, 0, -7}, {0, 9, 0}, {-1, 0, 2}, 0}};
-  for (const auto& set : settings) {
+    const char* name;
+    std::function<void(uint8_t*, int64_t, int32_t)> run;
+  } cases[] = {
+      {"balance, bench settings", balance({10, -5, 20, 10, -5, 20, 10, -5, 20}, 20)},
+      {"balance, largest shifts", balance({50, -50, 50, -50, 50, -50, 50, 50, -50}, 50)},
+      {"balance, no preserve", balance({-50, -50, -50, 0, 0, 0, 50, 50, 50}, -50)},
+      {"balance, small shifts", balance({3, 0, -7, 0, 9, 0, -1, 0, 2}, 0)},
+      {"vibrance 10", vibrance(10)},
+      {"vibrance -10", vibrance(-10)},
+      {"vibrance 3.7", vibrance(3.7)},
+  };
+  for (const auto& c : cases) {
     std::vector<uint8_t> four = rgba, three(size_t(kCount) * 3);
     for (int64_t i = 0; i < kCount * 3; ++i) three[size_t(i)] = rgba[size_t(i / 3 * 4 + i % 3)];
-    pf::ColourBalance(four.data(), kCount, 4, set.shadows, set.midtones, set.highlights,
-                      set.preserve);
-    pf::ColourBalance(three.data(), kCount, 3, set.shadows, set.midtones, set.highlights,
-                      set.preserve);
+    c.run(four.data(), kCount, 4);
+    c.run(three.data(), kCount, 3);
     int64_t differing = 0, moved = 0;
     for (int64_t i = 0; i < kCount; ++i) {
-      for (int c = 0; c < 3; ++c) {
-        differing += four[size_t(i * 4 + c)] != three[size_t(i * 3 + c)];
-        moved += four[size_t(i * 4 + c)] != rgba[size_t(i * 4 + c)];
+      for (int ch = 0; ch < 3; ++ch) {
+        differing += four[size_t(i * 4 + ch)] != three[size_t(i * 3 + ch)];
+        moved += four[size_t(i * 4 + ch)] != rgba[size_t(i * 4 + ch)];
       }
       differing += four[size_t(i * 4 + 3)] != rgba[size_t(i * 4 + 3)];
     }
-    EXPECT_EQ(differing, 0) << set.preserve;
-    EXPECT_GT(moved, kCount) << set.preserve;
+    EXPECT_EQ(differing, 0) << c.name;
+    EXPECT_GT(moved, kCount) << c.name;
   }
 }
 

@@ -6,10 +6,7 @@
 
 #include "platform/filters/pixel_bands.h"
 #include "platform/filters/tone/point_ops.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/filters/tone/rgba_lanes.h"
 
 namespace crv::platform::filters {
 namespace {
@@ -37,14 +34,6 @@ inline void BalancePixel(uint8_t* p, const ShiftTable& shift, int32_t keep) {
 }
 
 #if defined(__SSE2__)
-// 77 a + 150 b + 29 c for lanes below 65536 whose products stay below 65536:
-// the 16-bit multiply's low half is then the whole product.
-inline __m128i Weighted(__m128i a, __m128i b, __m128i c) {
-  return _mm_add_epi32(_mm_add_epi32(_mm_mullo_epi16(a, _mm_set1_epi32(77)),
-                                     _mm_mullo_epi16(b, _mm_set1_epi32(150))),
-                       _mm_mullo_epi16(c, _mm_set1_epi32(29)));
-}
-
 inline __m128i HeldTo(__m128i v, __m128i top) {
   const __m128i low = _mm_andnot_si128(_mm_srai_epi32(v, 31), v);  // below 0 -> 0
   const __m128i over = _mm_cmpgt_epi32(low, top);
@@ -54,49 +43,37 @@ inline __m128i HeldTo(__m128i v, __m128i top) {
 // Four RGBA pixels.
 inline void BalanceFour(uint8_t* p, const ShiftTable& shift, int32_t keep) {
   const __m128i byte = _mm_set1_epi32(255), top = _mm_set1_epi32(kTop);
-  const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i r = _mm_and_si128(px, byte), g = _mm_and_si128(_mm_srli_epi32(px, 8), byte),
-                b = _mm_and_si128(_mm_srli_epi32(px, 16), byte), a = _mm_srli_epi32(px, 24);
-  const __m128i l = _mm_srli_epi32(Weighted(r, g, b), 8);
+  const lanes::Channels c = lanes::Split(p);
+  const __m128i l = _mm_srli_epi32(lanes::Weighted(c.r, c.g, c.b), 8);
   // The four levels' shift rows, transposed into one vector a channel.
-  alignas(16) int32_t level[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(level), l);
-  const auto row = [&](int i) {
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(shift[level[i]]));
-  };
-  const __m128i s0 = row(0), s1 = row(1), s2 = row(2), s3 = row(3);
-  const __m128i lo01 = _mm_unpacklo_epi32(s0, s1), lo23 = _mm_unpacklo_epi32(s2, s3),
-                hi01 = _mm_unpackhi_epi32(s0, s1), hi23 = _mm_unpackhi_epi32(s2, s3);
-  const __m128i sr = _mm_unpacklo_epi64(lo01, lo23), sg = _mm_unpackhi_epi64(lo01, lo23),
-                sb = _mm_unpacklo_epi64(hi01, hi23);
-  const __m128i v0 = HeldTo(_mm_add_epi32(_mm_slli_epi32(r, 8), sr), top),
-                v1 = HeldTo(_mm_add_epi32(_mm_slli_epi32(g, 8), sg), top),
-                v2 = HeldTo(_mm_add_epi32(_mm_slli_epi32(b, 8), sb), top);
+  __m128i s[4];
+  lanes::ForEachLane(l, [&](int i, int32_t level) {
+    s[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(shift[level]));
+  });
+  const __m128i lo01 = _mm_unpacklo_epi32(s[0], s[1]), lo23 = _mm_unpacklo_epi32(s[2], s[3]),
+                hi01 = _mm_unpackhi_epi32(s[0], s[1]), hi23 = _mm_unpackhi_epi32(s[2], s[3]);
+  const __m128i v0 = HeldTo(_mm_add_epi32(_mm_slli_epi32(c.r, 8), _mm_unpacklo_epi64(lo01, lo23)),
+                            top),
+                v1 = HeldTo(_mm_add_epi32(_mm_slli_epi32(c.g, 8), _mm_unpackhi_epi64(lo01, lo23)),
+                            top),
+                v2 = HeldTo(_mm_add_epi32(_mm_slli_epi32(c.b, 8), _mm_unpacklo_epi64(hi01, hi23)),
+                            top);
   // 77 v0 + 150 v1 + 29 v2 from the whole and the 1/256 parts of the v's.
   const __m128i whole =
-      Weighted(_mm_srli_epi32(v0, 8), _mm_srli_epi32(v1, 8), _mm_srli_epi32(v2, 8));
+      lanes::Weighted(_mm_srli_epi32(v0, 8), _mm_srli_epi32(v1, 8), _mm_srli_epi32(v2, 8));
   const __m128i part =
-      Weighted(_mm_and_si128(v0, byte), _mm_and_si128(v1, byte), _mm_and_si128(v2, byte));
+      lanes::Weighted(_mm_and_si128(v0, byte), _mm_and_si128(v1, byte), _mm_and_si128(v2, byte));
   const __m128i moved = _mm_srai_epi32(_mm_add_epi32(_mm_slli_epi32(whole, 8), part), 8);
-  // keep (l 256 - moved) as keep (d + 65536) - keep 65536, d + 65536 >= 0,
-  // with the unsigned 32 x 32 multiply of the even and the odd lanes.
-  const __m128i k = _mm_set1_epi32(keep);
+  // keep (l 256 - moved) as keep (d + 65536) - keep 65536, with d + 65536 >= 0.
   const __m128i u =
       _mm_add_epi32(_mm_sub_epi32(_mm_slli_epi32(l, 8), moved), _mm_set1_epi32(65536));
-  const __m128i even = _mm_mul_epu32(u, k), odd = _mm_mul_epu32(_mm_srli_epi64(u, 32), k);
-  const __m128i product = _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
-                                             _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
-  const __m128i lift =
-      _mm_add_epi32(_mm_sub_epi32(product, _mm_set1_epi32(keep * 65536)), _mm_set1_epi32(32768));
+  const __m128i lift = _mm_add_epi32(
+      _mm_sub_epi32(lanes::Multiply(u, _mm_set1_epi32(keep)), _mm_set1_epi32(keep * 65536)),
+      _mm_set1_epi32(32768));
   const auto out = [&](__m128i v) {
     return _mm_srai_epi32(_mm_add_epi32(_mm_slli_epi32(v, 8), lift), 16);
   };
-  // Saturating packs hold each channel to 0..255; then R, G, B, A per pixel.
-  const __m128i rb = _mm_packs_epi32(out(v0), out(v2)), ga = _mm_packs_epi32(out(v1), a);
-  const __m128i planes = _mm_packus_epi16(rb, ga);  // R0-3 B0-3 G0-3 A0-3
-  const __m128i pairs = _mm_unpacklo_epi8(planes, _mm_srli_si128(planes, 8));  // R G .. B A ..
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
-                   _mm_unpacklo_epi16(pairs, _mm_srli_si128(pairs, 8)));
+  lanes::Join(p, out(v0), out(v1), out(v2), c.a);
 }
 #endif
 

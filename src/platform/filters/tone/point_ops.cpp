@@ -5,7 +5,6 @@
 #include <numbers>
 
 #include "platform/filters/pixel_bands.h"
-#include "platform/filters/tone/channel_range.h"
 
 namespace crv::platform::filters {
 namespace {
@@ -80,21 +79,6 @@ void Duotone(uint8_t* image, int64_t count, int32_t bpp, const uint8_t colour[3]
   ForEachColour(image, count, bpp, [&ramp](uint8_t* p) {
     const uint8_t* r = ramp[Grey(p)];
     p[0] = r[0], p[1] = r[1], p[2] = r[2];
-  });
-}
-
-void Vibrance(uint8_t* image, int64_t count, int32_t bpp, double amount) {
-  const double a = Held(amount, -10, 10) / 10;
-  if (a == 0) return;
-  // The gain of each chroma (max - min) in 16.16 fixed point.
-  int32_t gain[256];
-  for (int d = 0; d < 256; ++d) gain[d] = int32_t(std::lround((1 + a * (1 - d / 255.0)) * 65536));
-  // The channels written out one by one keep the pixel in registers.
-  ForEachColour(image, count, bpp, [&gain](uint8_t* p) {
-    const int32_t r = p[0], g = p[1], b = p[2];
-    const int32_t k = gain[Max3(r, g, b) - Min3(r, g, b)], l = Grey(p);
-    const auto scaled = [k, l](int32_t c) { return ByteI(l + ((k * (c - l) + 32768) >> 16)); };
-    p[0] = scaled(r), p[1] = scaled(g), p[2] = scaled(b);
   });
 }
 
