@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "corvane.h"
+#include "platform/system/cpu_paths.h"
 
 namespace {
 
@@ -166,39 +167,45 @@ TEST(MediaOps, WatercolorTintWashesTowardsWhite) {
 }
 
 // The tint against its formula evaluated here, on sizes whose rows end on an
-// odd pixel and images one pixel wide or high, where the edges repeat.
+// odd pixel and images one pixel wide or high, where the edges repeat; with
+// the wider form where the CPU has it and with the baseline form.
 TEST(MediaOps, WatercolorTintFollowsItsFormulaToTheEdges) {
-  const struct { int32_t w, h; } sizes[] = {{1, 1}, {1, 4}, {2, 2}, {7, 3}, {16, 5}, {33, 2}};
-  for (const auto& size : sizes)
-    for (const double amount : {0.4, 1.0, 0.137})
-      for (const int32_t mode : {0, 1, 2}) {
-        const int32_t w = size.w, h = size.h;
-        const std::vector<uint8_t> src = Pattern(w, h, 3, uint32_t(w * 31 + h));
-        std::vector<uint8_t> out(src.size()), expected(src.size());
-        const double wash = amount / 2, sat = mode == 2 ? 1.0 : 1 - amount / 2;
-        for (int32_t y = 0; y < h; ++y)
-          for (int32_t x = 0; x < w; ++x) {
-            double m[3];
-            for (int c = 0; c < 3; ++c) {
-              int32_t sum = 0;
-              for (int32_t dy = -1; dy <= 1; ++dy)
-                for (int32_t dx = -1; dx <= 1; ++dx) {
-                  const int32_t sx = std::clamp(x + dx, 0, w - 1),
-                                sy = std::clamp(y + dy, 0, h - 1);
-                  sum += src[(size_t(sy) * w + sx) * 3 + c];
-                }
-              m[c] = mode == 1 ? src[(size_t(y) * w + x) * 3 + c] : sum / 9.0;
+  for (const bool baseline : {false, true}) {
+    crv::platform::ForceBaselinePaths(baseline);
+    const struct { int32_t w, h; } sizes[] = {{1, 1}, {1, 4}, {2, 2}, {7, 3}, {16, 5}, {33, 2}};
+    for (const auto& size : sizes)
+      for (const double amount : {0.4, 1.0, 0.137})
+        for (const int32_t mode : {0, 1, 2}) {
+          const int32_t w = size.w, h = size.h;
+          const std::vector<uint8_t> src = Pattern(w, h, 3, uint32_t(w * 31 + h));
+          std::vector<uint8_t> out(src.size()), expected(src.size());
+          const double wash = amount / 2, sat = mode == 2 ? 1.0 : 1 - amount / 2;
+          for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+              double m[3];
+              for (int c = 0; c < 3; ++c) {
+                int32_t sum = 0;
+                for (int32_t dy = -1; dy <= 1; ++dy)
+                  for (int32_t dx = -1; dx <= 1; ++dx) {
+                    const int32_t sx = std::clamp(x + dx, 0, w - 1),
+                                  sy = std::clamp(y + dy, 0, h - 1);
+                    sum += src[(size_t(sy) * w + sx) * 3 + c];
+                  }
+                m[c] = mode == 1 ? src[(size_t(y) * w + x) * 3 + c] : sum / 9.0;
+              }
+              const double l = (77 * m[0] + 150 * m[1] + 29 * m[2]) / 256;
+              for (int c = 0; c < 3; ++c) {
+                const double v = l + sat * (m[c] - l);
+                expected[(size_t(y) * w + x) * 3 + c] =
+                    uint8_t(std::clamp(std::lround(v + (255 - v) * wash), 0l, 255l));
+              }
             }
-            const double l = (77 * m[0] + 150 * m[1] + 29 * m[2]) / 256;
-            for (int c = 0; c < 3; ++c) {
-              const double v = l + sat * (m[c] - l);
-              expected[(size_t(y) * w + x) * 3 + c] =
-                  uint8_t(std::clamp(std::lround(v + (255 - v) * wash), 0l, 255l));
-            }
-          }
-        ASSERT_TRUE(pf::WatercolorTint(src.data(), w, h, out.data(), amount, mode));
-        EXPECT_EQ(out, expected) << w << " x " << h << " amount " << amount << " mode " << mode;
-      }
+          ASSERT_TRUE(pf::WatercolorTint(src.data(), w, h, out.data(), amount, mode));
+          EXPECT_EQ(out, expected) << w << " x " << h << " amount " << amount << " mode " << mode
+                                   << (baseline ? " baseline" : "");
+        }
+  }
+  crv::platform::ForceBaselinePaths(false);
 }
 
 }  // namespace

@@ -7,10 +7,11 @@
 #include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "core/row_pool.h"
+#include "platform/system/cpu_paths.h"
 
 namespace crv::platform::filters {
 namespace {
@@ -254,6 +255,44 @@ inline void WashPixel(double m0, double m1, double m2, double sat, double wash, 
   out[0] = channel(m0), out[1] = channel(m1), out[2] = channel(m2);
 }
 
+#if defined(__SSE2__)
+// WashRow's steps four pixels at a time with AVX2 (no fused multiply-add, so
+// every lane rounds as the SSE2 form does); returns the pixels done.
+__attribute__((target("avx2"))) int32_t WashRowAvx2(const double* const m[3], int32_t n, double sat,
+                                                    double wash, uint8_t* out) {
+  const __m256d kS = _mm256_set1_pd(sat), kW = _mm256_set1_pd(wash), k255 = _mm256_set1_pd(255);
+  const __m256d kZero = _mm256_setzero_pd(), kHalf = _mm256_set1_pd(0.5), kOne = _mm256_set1_pd(1);
+  const __m256d k77 = _mm256_set1_pd(77), k150 = _mm256_set1_pd(150), k29 = _mm256_set1_pd(29);
+  const __m256d kBy256 = _mm256_set1_pd(1.0 / 256);
+  int32_t x = 0;
+  for (; x + 4 <= n; x += 4, out += 12) {
+    const __m256d c0 = _mm256_loadu_pd(m[0] + x), c1 = _mm256_loadu_pd(m[1] + x),
+                  c2 = _mm256_loadu_pd(m[2] + x);
+    const __m256d l =
+        _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(k77, c0), _mm256_mul_pd(k150, c1)),
+                                    _mm256_mul_pd(k29, c2)),
+                      kBy256);
+    const auto channel = [&](__m256d c) __attribute__((target("avx2"))) {
+      const __m256d v = _mm256_add_pd(l, _mm256_mul_pd(kS, _mm256_sub_pd(c, l)));
+      const __m256d t = _mm256_add_pd(v, _mm256_mul_pd(_mm256_sub_pd(k255, v), kW));
+      const __m256d held = _mm256_min_pd(_mm256_max_pd(t, kZero), k255);
+      const __m256d whole = _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(held));
+      const __m256d up =
+          _mm256_and_pd(_mm256_cmp_pd(_mm256_sub_pd(held, whole), kHalf, _CMP_GE_OQ), kOne);
+      return _mm256_cvttpd_epi32(_mm256_add_pd(whole, up));
+    };
+    const __m128i rgb = _mm_or_si128(
+        channel(c0), _mm_or_si128(_mm_slli_epi32(channel(c1), 8), _mm_slli_epi32(channel(c2), 16)));
+    alignas(16) uint32_t words[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(words), rgb);
+    for (int i = 0; i < 4; ++i)
+      out[3 * i] = uint8_t(words[i]), out[3 * i + 1] = uint8_t(words[i] >> 8),
+              out[3 * i + 2] = uint8_t(words[i] >> 16);
+  }
+  return x;
+}
+#endif
+
 // A row of the tint from its planar mean colours m[0..2][x]. With SSE2 two
 // pixels at a time: the same double operations in the same order (the grey's
 // division by 256 is the exact multiplication by 1 / 256), and Byte as
@@ -262,6 +301,7 @@ inline void WashPixel(double m0, double m1, double m2, double sat, double wash, 
 void WashRow(const double* const m[3], int32_t n, double sat, double wash, uint8_t* out) {
   int32_t x = 0;
 #if defined(__SSE2__)
+  if (UseAvx2()) x = WashRowAvx2(m, n, sat, wash, out), out += 3 * x;
   const __m128d kS = _mm_set1_pd(sat), kW = _mm_set1_pd(wash), k255 = _mm_set1_pd(255);
   const __m128d kZero = _mm_setzero_pd(), kHalf = _mm_set1_pd(0.5), kOne = _mm_set1_pd(1);
   const __m128d k77 = _mm_set1_pd(77), k150 = _mm_set1_pd(150), k29 = _mm_set1_pd(29);
@@ -280,12 +320,13 @@ void WashRow(const double* const m[3], int32_t n, double sat, double wash, uint8
       const __m128d up = _mm_and_pd(_mm_cmpge_pd(_mm_sub_pd(held, whole), kHalf), kOne);
       return _mm_cvttpd_epi32(_mm_add_pd(whole, up));  // lanes 0 and 1
     };
-    const __m128i r = channel(c0), g = channel(c1), b = channel(c2);
-    out[0] = uint8_t(_mm_cvtsi128_si32(r)), out[1] = uint8_t(_mm_cvtsi128_si32(g)),
-    out[2] = uint8_t(_mm_cvtsi128_si32(b));
-    out[3] = uint8_t(_mm_cvtsi128_si32(_mm_srli_si128(r, 4))),
-    out[4] = uint8_t(_mm_cvtsi128_si32(_mm_srli_si128(g, 4))),
-    out[5] = uint8_t(_mm_cvtsi128_si32(_mm_srli_si128(b, 4)));
+    // Each pixel's bytes as one word, R in the low byte.
+    const __m128i rgb = _mm_or_si128(
+        channel(c0), _mm_or_si128(_mm_slli_epi32(channel(c1), 8), _mm_slli_epi32(channel(c2), 16)));
+    const uint32_t first = uint32_t(_mm_cvtsi128_si32(rgb)),
+                   second = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(rgb, 4)));
+    out[0] = uint8_t(first), out[1] = uint8_t(first >> 8), out[2] = uint8_t(first >> 16);
+    out[3] = uint8_t(second), out[4] = uint8_t(second >> 8), out[5] = uint8_t(second >> 16);
   }
 #endif
   for (; x < n; ++x, out += 3) WashPixel(m[0][x], m[1][x], m[2][x], sat, wash, out);
@@ -312,6 +353,22 @@ void ColumnSums(const uint8_t* above, const uint8_t* here, const uint8_t* below,
   }
 #endif
   for (; i < n; ++i) column[i] = uint16_t(above[i] + here[i] + below[i]);
+}
+
+// sum[i] = column[i - 3] + column[i] + column[i + 3]: each byte's column with
+// the ones a pixel either side (column[-3..-1] and column[n..n + 2] are set).
+void WindowSums(const uint16_t* column, int64_t n, uint16_t* sum) {
+  int64_t i = 0;
+#if defined(__SSE2__)
+  const auto at = [](const uint16_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  };
+  for (; i + 8 <= n; i += 8)
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(sum + i),
+        _mm_add_epi16(_mm_add_epi16(at(column + i - 3), at(column + i)), at(column + i + 3)));
+#endif
+  for (; i < n; ++i) sum[i] = uint16_t(column[i - 3] + column[i] + column[i + 3]);
 }
 
 }  // namespace
@@ -353,8 +410,7 @@ bool WatercolorTint(const uint8_t* src, int32_t width, int32_t height, uint8_t* 
         for (int c = 0; c < 3; ++c)
           column[c - 3] = column[c], column[stride + c] = column[stride - 3 + c];
         // The 3 x 3 sums: each byte's column with the ones a pixel either side.
-        for (int64_t i = 0; i < stride; ++i)
-          sum[i] = uint16_t(column[i - 3] + column[i] + column[i + 3]);
+        WindowSums(column, stride, sum);
         const uint16_t* at = sum;
         for (int32_t x = 0; x < n; ++x, at += 3)
           m0[x] = meanOf[at[0]], m1[x] = meanOf[at[1]], m2[x] = meanOf[at[2]];
