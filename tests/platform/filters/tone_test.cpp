@@ -259,6 +259,8 @@ TEST(ColourOps, RgbaAndRgbAgree) {
   std::vector<uint8_t> rgba(size_t(kCount) * 4);
   uint32_t seed = 11;
   for (auto& b : rgba) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+  for (int64_t i = 0; i < kCount; ++i)  // every pixel counted, as in RGB
+    rgba[size_t(i * 4 + 3)] = std::max<uint8_t>(rgba[size_t(i * 4 + 3)], 1);
   const auto balance = [](std::array<int32_t, 9> s, int32_t preserve) {
     return [=](uint8_t* p, int64_t n, int32_t bpp) {
       pf::ColourBalance(p, n, bpp, &s[0], &s[3], &s[6], preserve);
@@ -278,6 +280,10 @@ TEST(ColourOps, RgbaAndRgbAgree) {
       {"vibrance 10", vibrance(10)},
       {"vibrance -10", vibrance(-10)},
       {"vibrance 3.7", vibrance(3.7)},
+      {"equalize brightness",
+       [](uint8_t* p, int64_t n, int32_t bpp) { pf::EqualizeBrightness(p, n, bpp, 30, 220); }},
+      {"equalize brightness, falling",
+       [](uint8_t* p, int64_t n, int32_t bpp) { pf::EqualizeBrightness(p, n, bpp, 255, 0); }},
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> four = rgba, three(size_t(kCount) * 3);

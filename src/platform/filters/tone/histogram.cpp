@@ -7,6 +7,7 @@
 
 #include "platform/filters/pixel_bands.h"
 #include "platform/filters/tone/channel_range.h"
+#include "platform/filters/tone/rgba_lanes.h"
 
 namespace crv::platform::filters {
 namespace {
@@ -154,12 +155,35 @@ void EqualizeBrightness(uint8_t* image, int64_t count, int32_t bpp, int32_t lo, 
   BrightnessHistogram(image, count, bpp, hist);
   Lut t;
   EqualizeLut(hist, lo, hi, t);
-  ForEachColour(image, count, bpp, [&t](uint8_t* p) {
-    const int32_t l = Grey(p), d = t[l] - l;
+  // Each grey level's move, T[L] - L.
+  int32_t move[256];
+  for (int l = 0; l < 256; ++l) move[l] = t[l] - l;
+  const auto one = [&move](uint8_t* p) {
+    const int32_t d = move[Grey(p)];
     const int32_t r = p[0] + d, g = p[1] + d, b = p[2] + d;
     p[0] = uint8_t(std::clamp(r, 0, 255)), p[1] = uint8_t(std::clamp(g, 0, 255)),
     p[2] = uint8_t(std::clamp(b, 0, 255));
-  });
+  };
+#if defined(__SSE2__)
+  // RGBA four pixels at a time; the saturating packs hold to 0..255 as above.
+  if (bpp == 4) {
+    ForPixelBands(count, [image, &move, &one](int64_t b, int64_t e) {
+      uint8_t* p = image + b * 4;
+      int64_t i = b;
+      for (; i + 4 <= e; i += 4, p += 16) {
+        const lanes::Channels c = lanes::Split(p);
+        alignas(16) int32_t moves[4];
+        lanes::ForEachLane(_mm_srli_epi32(lanes::Weighted(c.r, c.g, c.b), 8),
+                           [&](int k, int32_t l) { moves[k] = move[l]; });
+        const __m128i d = _mm_load_si128(reinterpret_cast<const __m128i*>(moves));
+        lanes::Join(p, _mm_add_epi32(c.r, d), _mm_add_epi32(c.g, d), _mm_add_epi32(c.b, d), c.a);
+      }
+      for (; i < e; ++i, p += 4) one(p);
+    });
+    return;
+  }
+#endif
+  ForEachColour(image, count, bpp, one);
 }
 
 void EqualizeChannels(uint8_t* image, int64_t count, int32_t bpp, int32_t lo, int32_t hi) {
