@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -78,6 +80,10 @@ void RowDraws(int32_t seed, int32_t row, std::vector<uint32_t>& words,
   FilterRandom(seed, uint32_t(row)).Fill(words.data(), words.size());
   uint16_t* d = draws.data();
   const uint32_t* w = words.data();
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(d, w, n * sizeof(uint16_t));  // a word's halves lie low first
+    return;
+  }
   for (size_t i = 0; i < n / 2; ++i) d[2 * i] = uint16_t(w[i]), d[2 * i + 1] = uint16_t(w[i] >> 16);
   if (n % 2 != 0) d[n - 1] = uint16_t(w[n / 2]);
 }
