@@ -179,14 +179,14 @@ bool AddNoise(uint8_t* image, int32_t width, int32_t height, int32_t bpp, NoiseK
     const int16_t* off = offset.data();
     const bool r = use[0], g = use[1], b = use[2];
     const bool shared = mono;
-    const int32_t step = bpp;
+    const int32_t step = bpp, n = width;
     std::vector<uint16_t> draws(size_t(width) * perPixel);
     std::vector<uint32_t> words;
     for (int32_t y = y0; y < y1; ++y) {
       RowDraws(seed, y, words, draws);
       const uint16_t* d = draws.data();
       uint8_t* p = image + y * row;
-      for (int32_t x = 0; x < width; ++x, p += step) {
+      for (int32_t x = 0; x < n; ++x, p += step) {
         if (shared) {
           const int32_t n = off[*d++];
           if (r) p[0] = HeldByte(p[0] + n);
@@ -216,13 +216,14 @@ bool ColouredNoise(uint8_t* rgb24, int32_t width, int32_t height, int32_t rgb, i
     const int16_t* off = offset.data();
     const int32_t r = rgb & 255, g = rgb >> 8 & 255, b = rgb >> 16 & 255;
     const bool shared = perPixel;
+    const int32_t n = width;
     std::vector<uint16_t> draws(size_t(width) * (shared ? 1 : 3));
     std::vector<uint32_t> words;
     for (int32_t y = y0; y < y1; ++y) {
       RowDraws(seed, y, words, draws);
       const uint16_t* d = draws.data();
       uint8_t* p = rgb24 + int64_t(y) * width * 3;
-      for (int32_t x = 0; x < width; ++x, p += 3) {
+      for (int32_t x = 0; x < n; ++x, p += 3) {
         if (shared) {
           const int32_t n = off[*d++];
           p[0] = HeldByte(r + n), p[1] = HeldByte(g + n), p[2] = HeldByte(b + n);

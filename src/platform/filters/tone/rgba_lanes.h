@@ -21,8 +21,8 @@ inline Channels Split(const uint8_t* p) {
           _mm_and_si128(_mm_srli_epi32(px, 16), byte), _mm_srli_epi32(px, 24)};
 }
 
-// Writes the four pixels back; r, g, b, a held to 0..255 by saturating packs
-// (every lane must lie in the int16 range or saturate the same way).
+// Writes the four pixels back, every lane held to 0..255 on the way: the
+// saturating packs clamp any 32-bit value first to int16, then to a byte.
 inline void Join(uint8_t* p, __m128i r, __m128i g, __m128i b, __m128i a) {
   const __m128i planes = _mm_packus_epi16(_mm_packs_epi32(r, b), _mm_packs_epi32(g, a));
   const __m128i pairs = _mm_unpacklo_epi8(planes, _mm_srli_si128(planes, 8));  // R G .. B A ..
