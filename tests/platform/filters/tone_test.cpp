@@ -222,6 +222,14 @@ TEST(Histograms, ManyBandsCountLikeADirectCount) {
     pf::StretchLightnessHSL(four.data(), kCount, bpp, 3, 3);
     EXPECT_EQ(one, four) << bpp;
     EXPECT_NE(one, px) << bpp;
+    if (bpp == 3) continue;
+    // Transparent pixels are not counted: whiter ones leave the others as they were.
+    std::vector<uint8_t> whiter = px;
+    for (int64_t i = 0; i < kCount; i += 4) std::fill_n(&whiter[size_t(i) * 4], 3, uint8_t(255));
+    pf::StretchLightnessHSL(whiter.data(), kCount, bpp, 3, 3);
+    for (int64_t i = 0; i < kCount; i += 4)
+      std::copy_n(&one[size_t(i) * 4], 3, &whiter[size_t(i) * 4]);
+    EXPECT_EQ(whiter, one);
   }
   CRV_SetThreadCount(0);
 }
@@ -282,6 +290,8 @@ TEST(ColourOps, RgbaAndRgbAgree) {
       {"vibrance 3.7", vibrance(3.7)},
       {"equalize brightness",
        [](uint8_t* p, int64_t n, int32_t bpp) { pf::EqualizeBrightness(p, n, bpp, 30, 220); }},
+      {"stretch HSL lightness",
+       [](uint8_t* p, int64_t n, int32_t bpp) { pf::StretchLightnessHSL(p, n, bpp, 4, 6); }},
       {"equalize brightness, falling",
        [](uint8_t* p, int64_t n, int32_t bpp) { pf::EqualizeBrightness(p, n, bpp, 255, 0); }},
   };

@@ -110,6 +110,43 @@ bool StretchRange(const Histogram hist, double lowPercent, double highPercent, i
   return b > a;
 }
 
+#if defined(__SSE2__)
+// max + min of four RGBA pixels' colours (16-bit max and min are exact on
+// lanes of 0..255).
+inline __m128i MaxPlusMinFour(const lanes::Channels& c) {
+  return _mm_add_epi32(_mm_max_epi16(c.r, _mm_max_epi16(c.g, c.b)),
+                       _mm_min_epi16(c.r, _mm_min_epi16(c.g, c.b)));
+}
+#endif
+
+// Histogram of the HSL lightness (max + min) / 2, RGBA four pixels at a time.
+void CountLightness(const uint8_t* image, int64_t count, int32_t bpp, Histogram out) {
+  const auto lightness = [](const uint8_t* p) { return MaxPlusMin(p) / 2; };
+#if defined(__SSE2__)
+  if (bpp == 4) {
+    std::fill_n(out, 256, 0);
+    std::mutex sum;
+    ForPixelBands(count, [&](int64_t b, int64_t e) {
+      BandCounts<1> local = {};
+      const uint8_t* p = image + b * 4;
+      int64_t i = b;
+      for (; i + 4 <= e; i += 4, p += 16) {
+        const lanes::Channels c = lanes::Split(p);
+        alignas(16) int32_t alpha[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(alpha), c.a);
+        lanes::ForEachLane(_mm_srli_epi32(MaxPlusMinFour(c), 1),
+                           [&](int k, int32_t level) { local[k & 1][0][level] += alpha[k] != 0; });
+      }
+      for (; i < e; ++i, p += 4) local[0][0][lightness(p)] += Counted<4>(p);
+      int64_t* const outs[1] = {out};
+      AddBandCounts<1>(local, sum, outs);
+    });
+    return;
+  }
+#endif
+  CountLevels(image, count, bpp, lightness, out);
+}
+
 }  // namespace
 
 void BrightnessHistogram(const uint8_t* image, int64_t count, int32_t bpp, Histogram out) {
@@ -220,9 +257,8 @@ void StretchChannels(uint8_t* image, int64_t count, int32_t bpp, double lowPerce
 void StretchLightnessHSL(uint8_t* image, int64_t count, int32_t bpp, double lowPercent,
                          double highPercent) {
   if (!Valid(image, bpp)) return;
-  const auto lightness = [](const uint8_t* p) { return MaxPlusMin(p) / 2; };
   Histogram hist;
-  CountLevels(image, count, bpp, lightness, hist);
+  CountLightness(image, count, bpp, hist);
   int32_t a = 0, b = 255;
   if (!StretchRange(hist, lowPercent, highPercent, a, b) || (a == 0 && b == 255)) return;
   // By m = max + min (0..510, lightness m / 510): the new lightness in
@@ -239,10 +275,27 @@ void StretchLightnessHSL(uint8_t* image, int64_t count, int32_t bpp, double lowP
       result[size_t(m) * 256 + v] =
           uint8_t(std::clamp(int32_t(lightness2 + (v - mid) * k + 256.5f) - 256, 0, 255));
   }
-  ForEachColour(image, count, bpp, [table = result.data()](uint8_t* p) {
+  const auto one = [table = result.data()](uint8_t* p) {
     const uint8_t* t = table + size_t(MaxPlusMin(p)) * 256;
     p[0] = t[p[0]], p[1] = t[p[1]], p[2] = t[p[2]];
-  });
+  };
+#if defined(__SSE2__)
+  if (bpp == 4) {
+    ForPixelBands(count, [image, table = result.data(), &one](int64_t b, int64_t e) {
+      uint8_t* p = image + b * 4;
+      int64_t i = b;
+      for (; i + 4 <= e; i += 4, p += 16)
+        lanes::ForEachLane(MaxPlusMinFour(lanes::Split(p)), [&](int k, int32_t m) {
+          uint8_t* q = p + 4 * k;
+          const uint8_t* t = table + size_t(m) * 256;
+          q[0] = t[q[0]], q[1] = t[q[1]], q[2] = t[q[2]];
+        });
+      for (; i < e; ++i, p += 4) one(p);
+    });
+    return;
+  }
+#endif
+  ForEachColour(image, count, bpp, one);
 }
 
 }  // namespace crv::platform::filters
