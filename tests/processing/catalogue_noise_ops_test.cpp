@@ -194,4 +194,35 @@ TEST(SeededMedia, CrackleDarkensOrLightensOnlyItsCracks) {
   EXPECT_LT(cracks, int32_t(grey.size()) / 2);
 }
 
+// RGBA with every channel goes four pixels at a time, RGB one by one: the
+// colour bytes agree (rows of 4k + 3 pixels, strong noise that clamps, one
+// draw a pixel or a channel, a partial mask too) and alpha stays.
+TEST(AddNoise, RgbaAndRgbAgree) {
+  constexpr int32_t kW = 39, kH = 5;
+  const std::vector<uint8_t> rgba = Pattern(kW, kH, 4, 21);
+  const struct {
+    NoiseKind kind;
+    int32_t strength;
+    bool mono;
+    uint32_t mask;
+  } cases[] = {{NoiseKind::kGaussian, 6000, false, 7},
+               {NoiseKind::kRayleigh, 2000, true, 7},
+               {NoiseKind::kUniform, 20000, false, 5},
+               {NoiseKind::kNegativeExponential, 3000, true, 6}};
+  for (const auto& c : cases) {
+    std::vector<uint8_t> four = rgba, three(size_t(kW) * kH * 3);
+    for (size_t i = 0; i < three.size(); ++i) three[i] = rgba[i / 3 * 4 + i % 3];
+    ASSERT_TRUE(cat::AddNoise(four.data(), kW, kH, 4, c.kind, c.strength, 0, c.mono, c.mask, 9));
+    ASSERT_TRUE(cat::AddNoise(three.data(), kW, kH, 3, c.kind, c.strength, 0, c.mono, c.mask, 9));
+    int64_t differing = 0, moved = 0;
+    for (size_t i = 0; i < three.size(); ++i) {
+      differing += four[i / 3 * 4 + i % 3] != three[i];
+      moved += three[i] != rgba[i / 3 * 4 + i % 3];
+    }
+    for (size_t i = 3; i < four.size(); i += 4) differing += four[i] != rgba[i];
+    EXPECT_EQ(differing, 0) << int(c.kind);
+    EXPECT_GT(moved, kW * kH) << int(c.kind);
+  }
+}
+
 }  // namespace

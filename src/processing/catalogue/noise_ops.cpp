@@ -8,6 +8,10 @@
 #include <numbers>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/row_pool.h"
 #include "processing/catalogue/filter_random.h"
 
@@ -89,6 +93,24 @@ void RowDraws(int32_t seed, int32_t row, std::vector<uint32_t>& words,
 }
 
 inline uint8_t HeldByte(int32_t v) { return uint8_t(std::clamp(v, 0, 255)); }
+
+#if defined(__SSE2__)
+// Four RGBA pixels' colours plus their noise, alpha kept: the draws are one
+// a pixel (shared) or one a channel; the sums, in 16 bits, are held to
+// 0..255 by the saturating pack as HeldByte does.
+inline void AddToFour(uint8_t* p, const int16_t* off, const uint16_t* d, bool shared) {
+  const auto at = [&](int pixel, int c) { return off[d[shared ? pixel : 3 * pixel + c]]; };
+  const __m128i first =
+                    _mm_set_epi16(0, at(1, 2), at(1, 1), at(1, 0), 0, at(0, 2), at(0, 1), at(0, 0)),
+                second =
+                    _mm_set_epi16(0, at(3, 2), at(3, 1), at(3, 0), 0, at(2, 2), at(2, 1), at(2, 0));
+  const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                zero = _mm_setzero_si128();
+  const __m128i sum = _mm_packus_epi16(_mm_add_epi16(_mm_unpacklo_epi8(px, zero), first),
+                                       _mm_add_epi16(_mm_unpackhi_epi8(px, zero), second));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), sum);
+}
+#endif
 
 float Smooth(float t) { return t * t * (3 - 2 * t); }
 
@@ -186,12 +208,17 @@ bool AddNoise(uint8_t* image, int32_t width, int32_t height, int32_t bpp, NoiseK
       RowDraws(seed, y, words, draws);
       const uint16_t* d = draws.data();
       uint8_t* p = image + y * row;
-      for (int32_t x = 0; x < n; ++x, p += step) {
+      int32_t x = 0;
+#if defined(__SSE2__)
+      if (step == 4 && r && g && b)
+        for (; x + 4 <= n; x += 4, p += 16, d += shared ? 4 : 12) AddToFour(p, off, d, shared);
+#endif
+      for (; x < n; ++x, p += step) {
         if (shared) {
-          const int32_t n = off[*d++];
-          if (r) p[0] = HeldByte(p[0] + n);
-          if (g) p[1] = HeldByte(p[1] + n);
-          if (b) p[2] = HeldByte(p[2] + n);
+          const int32_t noise = off[*d++];
+          if (r) p[0] = HeldByte(p[0] + noise);
+          if (g) p[1] = HeldByte(p[1] + noise);
+          if (b) p[2] = HeldByte(p[2] + noise);
           continue;
         }
         if (r) p[0] = HeldByte(p[0] + off[*d++]);
