@@ -225,4 +225,30 @@ TEST(AddNoise, RgbaAndRgbAgree) {
   }
 }
 
+// Each channel scatters about its own part of the colour within the half
+// width (no clamping here), by one draw a pixel (kind 1) or one a channel.
+TEST(ColouredNoise, ChannelsScatterAboutTheirColour) {
+  constexpr int32_t kW = 67, kH = 61;
+  const int32_t base[3] = {128, 100, 160}, rgb = 128 + 100 * 256 + 160 * 65536;
+  const double half = 20 * 2.55;
+  for (const int32_t kind : {0, 1}) {
+    std::vector<uint8_t> px(size_t(kW) * kH * 3);
+    ASSERT_TRUE(cat::ColouredNoise(px.data(), kW, kH, rgb, 20, kind, 4));
+    double sum[3] = {};
+    int64_t sameMove = 0, outside = 0;
+    for (size_t i = 0; i < px.size(); i += 3) {
+      for (int c = 0; c < 3; ++c) {
+        outside += std::abs(px[i + c] - base[c]) > std::lround(half);
+        sum[c] += px[i + c] - base[c];
+      }
+      sameMove +=
+          px[i] - base[0] == px[i + 1] - base[1] && px[i + 1] - base[1] == px[i + 2] - base[2];
+    }
+    EXPECT_EQ(outside, 0) << kind;
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(sum[c] / (kW * kH), 0.0, 2.0) << kind << " " << c;
+    if (kind == 1) EXPECT_EQ(sameMove, int64_t(kW) * kH);
+    if (kind == 0) EXPECT_LT(sameMove, int64_t(kW) * kH / 10);
+  }
+}
+
 }  // namespace

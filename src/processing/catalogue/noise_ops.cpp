@@ -235,13 +235,20 @@ bool ColouredNoise(uint8_t* rgb24, int32_t width, int32_t height, int32_t rgb, i
   if (!SizesOk(rgb24, width, height)) return false;
   const double half = std::clamp(amount, 0, 100) * 2.55;
   const bool perPixel = kind == 1;
-  // Uniform offsets in -half..half at the 16-bit steps of a draw.
+  // Uniform offsets in -half..half at the 16-bit steps of a draw, and from
+  // them each channel's byte at every step.
   const std::vector<int16_t> offset = StepOffsets([&](int32_t k) {
     return int16_t(std::lround(half * Quantile(NoiseKind::kUniform, (k + 0.5) / kSteps)));
   });
+  const int32_t base[3] = {rgb & 255, rgb >> 8 & 255, rgb >> 16 & 255};
+  std::vector<uint8_t> bytes(size_t(kSteps) * 3);
+  core::ParallelRows(3, 1, [&](int32_t c0, int32_t c1) {
+    for (int32_t c = c0; c < c1; ++c)
+      for (int32_t k = 0; k < kSteps; ++k)
+        bytes[size_t(c) * kSteps + k] = HeldByte(base[c] + offset[size_t(k)]);
+  });
   core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
-    const int16_t* off = offset.data();
-    const int32_t r = rgb & 255, g = rgb >> 8 & 255, b = rgb >> 16 & 255;
+    const uint8_t *r = bytes.data(), *g = r + kSteps, *b = g + kSteps;
     const bool shared = perPixel;
     const int32_t n = width;
     std::vector<uint16_t> draws(size_t(width) * (shared ? 1 : 3));
@@ -250,16 +257,11 @@ bool ColouredNoise(uint8_t* rgb24, int32_t width, int32_t height, int32_t rgb, i
       RowDraws(seed, y, words, draws);
       const uint16_t* d = draws.data();
       uint8_t* p = rgb24 + int64_t(y) * width * 3;
-      for (int32_t x = 0; x < n; ++x, p += 3) {
-        if (shared) {
-          const int32_t n = off[*d++];
-          p[0] = HeldByte(r + n), p[1] = HeldByte(g + n), p[2] = HeldByte(b + n);
-          continue;
-        }
-        p[0] = HeldByte(r + off[d[0]]), p[1] = HeldByte(g + off[d[1]]),
-        p[2] = HeldByte(b + off[d[2]]);
-        d += 3;
-      }
+      if (shared)
+        for (int32_t x = 0; x < n; ++x, p += 3, ++d) p[0] = r[*d], p[1] = g[*d], p[2] = b[*d];
+      else
+        for (int32_t x = 0; x < n; ++x, p += 3, d += 3)
+          p[0] = r[d[0]], p[1] = g[d[1]], p[2] = b[d[2]];
     }
   });
   return true;
