@@ -12,6 +12,7 @@
 #include "platform/filters/tone/histogram.h"
 #include "platform/filters/tone/levels.h"
 #include "platform/filters/tone/point_ops.h"
+#include "platform/system/cpu_paths.h"
 
 namespace {
 
@@ -295,22 +296,25 @@ TEST(ColourOps, RgbaAndRgbAgree) {
       {"equalize brightness, falling",
        [](uint8_t* p, int64_t n, int32_t bpp) { pf::EqualizeBrightness(p, n, bpp, 255, 0); }},
   };
-  for (const auto& c : cases) {
-    std::vector<uint8_t> four = rgba, three(size_t(kCount) * 3);
-    for (int64_t i = 0; i < kCount * 3; ++i) three[size_t(i)] = rgba[size_t(i / 3 * 4 + i % 3)];
-    c.run(four.data(), kCount, 4);
-    c.run(three.data(), kCount, 3);
-    int64_t differing = 0, moved = 0;
-    for (int64_t i = 0; i < kCount; ++i) {
-      for (int ch = 0; ch < 3; ++ch) {
-        differing += four[size_t(i * 4 + ch)] != three[size_t(i * 3 + ch)];
-        moved += four[size_t(i * 4 + ch)] != rgba[size_t(i * 4 + ch)];
+  for (const bool baseline : {false, true})
+    for (const auto& c : cases) {
+      crv::platform::ForceBaselinePaths(baseline);
+      std::vector<uint8_t> four = rgba, three(size_t(kCount) * 3);
+      for (int64_t i = 0; i < kCount * 3; ++i) three[size_t(i)] = rgba[size_t(i / 3 * 4 + i % 3)];
+      c.run(four.data(), kCount, 4);
+      c.run(three.data(), kCount, 3);
+      int64_t differing = 0, moved = 0;
+      for (int64_t i = 0; i < kCount; ++i) {
+        for (int ch = 0; ch < 3; ++ch) {
+          differing += four[size_t(i * 4 + ch)] != three[size_t(i * 3 + ch)];
+          moved += four[size_t(i * 4 + ch)] != rgba[size_t(i * 4 + ch)];
+        }
+        differing += four[size_t(i * 4 + 3)] != rgba[size_t(i * 4 + 3)];
       }
-      differing += four[size_t(i * 4 + 3)] != rgba[size_t(i * 4 + 3)];
+      EXPECT_EQ(differing, 0) << c.name << (baseline ? ", baseline" : "");
+      EXPECT_GT(moved, kCount) << c.name;
     }
-    EXPECT_EQ(differing, 0) << c.name;
-    EXPECT_GT(moved, kCount) << c.name;
-  }
+  crv::platform::ForceBaselinePaths(false);
 }
 
 TEST(ColourOps, NeutralSettingsAreTheIdentityAndAlphaIsKept) {

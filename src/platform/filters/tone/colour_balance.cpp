@@ -7,6 +7,11 @@
 #include "platform/filters/pixel_bands.h"
 #include "platform/filters/tone/point_ops.h"
 #include "platform/filters/tone/rgba_lanes.h"
+#include "platform/system/cpu_paths.h"
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace crv::platform::filters {
 namespace {
@@ -75,6 +80,62 @@ inline void BalanceFour(uint8_t* p, const ShiftTable& shift, int32_t keep) {
   };
   lanes::Join(p, out(v0), out(v1), out(v2), c.a);
 }
+
+__attribute__((target("avx2"))) inline __m256i Weighted8(__m256i a, __m256i b, __m256i c) {
+  return _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi16(a, _mm256_set1_epi32(77)),
+                                           _mm256_mullo_epi16(b, _mm256_set1_epi32(150))),
+                          _mm256_mullo_epi16(c, _mm256_set1_epi32(29)));
+}
+
+// A channel shifted by its gathered shifts (rows + at) and held to 0..kTop.
+__attribute__((target("avx2"))) inline __m256i Shifted8(__m256i c, const int32_t* rows,
+                                                        __m256i at) {
+  const __m256i s = _mm256_i32gather_epi32(rows, at, 4);
+  return _mm256_min_epi32(
+      _mm256_max_epi32(_mm256_add_epi32(_mm256_slli_epi32(c, 8), s), _mm256_setzero_si256()),
+      _mm256_set1_epi32(kTop));
+}
+
+__attribute__((target("avx2"))) inline __m256i Lifted8(__m256i v, __m256i lift) {
+  return _mm256_srai_epi32(_mm256_add_epi32(_mm256_slli_epi32(v, 8), lift), 16);
+}
+
+// Eight RGBA pixels at a time with AVX2 over the first pixels / 8 * 8 of
+// [p, p + 4 pixels), the same steps as BalanceFour (the shifts gathered, the
+// grey's move one 32-bit multiply: |keep d| stays below 2^24); returns the
+// pixels done.
+__attribute__((target("avx2"))) int64_t BalanceEights(uint8_t* p, int64_t pixels,
+                                                      const ShiftTable& shift, int32_t keep) {
+  const __m256i byte = _mm256_set1_epi32(255), k = _mm256_set1_epi32(keep);
+  const int32_t* rows = &shift[0][0];
+  int64_t i = 0;
+  for (; i + 8 <= pixels; i += 8, p += 32) {
+    const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i r = _mm256_and_si256(px, byte),
+                  g = _mm256_and_si256(_mm256_srli_epi32(px, 8), byte),
+                  b = _mm256_and_si256(_mm256_srli_epi32(px, 16), byte),
+                  a = _mm256_srli_epi32(px, 24);
+    const __m256i l = _mm256_srli_epi32(Weighted8(r, g, b), 8), at = _mm256_slli_epi32(l, 2);
+    const __m256i v0 = Shifted8(r, rows, at), v1 = Shifted8(g, rows + 1, at),
+                  v2 = Shifted8(b, rows + 2, at);
+    const __m256i whole =
+        Weighted8(_mm256_srli_epi32(v0, 8), _mm256_srli_epi32(v1, 8), _mm256_srli_epi32(v2, 8));
+    const __m256i part = Weighted8(_mm256_and_si256(v0, byte), _mm256_and_si256(v1, byte),
+                                   _mm256_and_si256(v2, byte));
+    const __m256i moved = _mm256_srai_epi32(_mm256_add_epi32(_mm256_slli_epi32(whole, 8), part), 8);
+    const __m256i lift =
+        _mm256_add_epi32(_mm256_mullo_epi32(k, _mm256_sub_epi32(_mm256_slli_epi32(l, 8), moved)),
+                         _mm256_set1_epi32(32768));
+    // As lanes::Join, within each half of four pixels.
+    const __m256i planes =
+        _mm256_packus_epi16(_mm256_packs_epi32(Lifted8(v0, lift), Lifted8(v2, lift)),
+                            _mm256_packs_epi32(Lifted8(v1, lift), a));
+    const __m256i pairs = _mm256_unpacklo_epi8(planes, _mm256_srli_si256(planes, 8));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p),
+                        _mm256_unpacklo_epi16(pairs, _mm256_srli_si256(pairs, 8)));
+  }
+  return i;
+}
 #endif
 
 }  // namespace
@@ -101,6 +162,10 @@ void ColourBalance(uint8_t* image, int64_t count, int32_t bpp, const int32_t sha
     ForPixelBands(count, [image, &shift, keep](int64_t b, int64_t e) {
       uint8_t* p = image + b * 4;
       int64_t i = b;
+      if (platform::UseAvx2()) {
+        const int64_t done = BalanceEights(p, e - b, shift, keep);
+        i += done, p += 4 * done;
+      }
       for (; i + 4 <= e; i += 4, p += 16) BalanceFour(p, shift, keep);
       for (; i < e; ++i, p += 4) BalancePixel(p, shift, keep);
     });
