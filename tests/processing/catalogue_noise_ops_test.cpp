@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "core/wide_path.h"
 #include "corvane.h"
+#include "platform/system/cpu_paths.h"
 #include "processing/catalogue/filter_random.h"
 #include "processing/catalogue/noise_ops.h"
 #include "processing/catalogue/stroke_ops.h"
@@ -165,11 +165,11 @@ TEST(SeededMedia, NoiseFieldsMatchOnTheBaselineAndWidePaths) {
       std::vector<uint8_t> wide(size_t(s.w) * s.h), base(wide.size());
       ASSERT_TRUE(fields[f](wide.data(), s.w, s.h));
       // The baseline path on one thread gives the same bytes.
-      crv::core::ForceBaselinePath(true);
+      crv::platform::ForceBaselinePaths(true);
       CRV_SetThreadCount(1);
       const bool ok = fields[f](base.data(), s.w, s.h);
       CRV_SetThreadCount(0);
-      crv::core::ForceBaselinePath(false);
+      crv::platform::ForceBaselinePaths(false);
       ASSERT_TRUE(ok);
       EXPECT_EQ(wide, base) << f << " " << s.w << " x " << s.h;
     }
@@ -258,6 +258,63 @@ TEST(SeededMedia, CrackleDarkensOrLightensOnlyItsCracks) {
   }
   EXPECT_GT(cracks, 0);
   EXPECT_LT(cracks, int32_t(grey.size()) / 2);
+}
+
+// RGBA with every channel goes four pixels at a time, RGB one by one: the
+// colour bytes agree (rows of 4k + 3 pixels, strong noise that clamps, one
+// draw a pixel or a channel, a partial mask too) and alpha stays.
+TEST(AddNoise, RgbaAndRgbAgree) {
+  constexpr int32_t kW = 39, kH = 5;
+  const std::vector<uint8_t> rgba = Pattern(kW, kH, 4, 21);
+  const struct {
+    NoiseKind kind;
+    int32_t strength;
+    bool mono;
+    uint32_t mask;
+  } cases[] = {{NoiseKind::kGaussian, 6000, false, 7},
+               {NoiseKind::kRayleigh, 2000, true, 7},
+               {NoiseKind::kUniform, 20000, false, 5},
+               {NoiseKind::kNegativeExponential, 3000, true, 6}};
+  for (const auto& c : cases) {
+    std::vector<uint8_t> four = rgba, three(size_t(kW) * kH * 3);
+    for (size_t i = 0; i < three.size(); ++i) three[i] = rgba[i / 3 * 4 + i % 3];
+    ASSERT_TRUE(cat::AddNoise(four.data(), kW, kH, 4, c.kind, c.strength, 0, c.mono, c.mask, 9));
+    ASSERT_TRUE(cat::AddNoise(three.data(), kW, kH, 3, c.kind, c.strength, 0, c.mono, c.mask, 9));
+    int64_t differing = 0, moved = 0;
+    for (size_t i = 0; i < three.size(); ++i) {
+      differing += four[i / 3 * 4 + i % 3] != three[i];
+      moved += three[i] != rgba[i / 3 * 4 + i % 3];
+    }
+    for (size_t i = 3; i < four.size(); i += 4) differing += four[i] != rgba[i];
+    EXPECT_EQ(differing, 0) << int(c.kind);
+    EXPECT_GT(moved, kW * kH) << int(c.kind);
+  }
+}
+
+// Each channel scatters about its own part of the colour within the half
+// width (no clamping here), by one draw a pixel (kind 1) or one a channel.
+TEST(ColouredNoise, ChannelsScatterAboutTheirColour) {
+  constexpr int32_t kW = 67, kH = 61;
+  const int32_t base[3] = {128, 100, 160}, rgb = 128 + 100 * 256 + 160 * 65536;
+  const double half = 20 * 2.55;
+  for (const int32_t kind : {0, 1}) {
+    std::vector<uint8_t> px(size_t(kW) * kH * 3);
+    ASSERT_TRUE(cat::ColouredNoise(px.data(), kW, kH, rgb, 20, kind, 4));
+    double sum[3] = {};
+    int64_t sameMove = 0, outside = 0;
+    for (size_t i = 0; i < px.size(); i += 3) {
+      for (int c = 0; c < 3; ++c) {
+        outside += std::abs(px[i + c] - base[c]) > std::lround(half);
+        sum[c] += px[i + c] - base[c];
+      }
+      sameMove +=
+          px[i] - base[0] == px[i + 1] - base[1] && px[i + 1] - base[1] == px[i + 2] - base[2];
+    }
+    EXPECT_EQ(outside, 0) << kind;
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(sum[c] / (kW * kH), 0.0, 2.0) << kind << " " << c;
+    if (kind == 1) EXPECT_EQ(sameMove, int64_t(kW) * kH);
+    if (kind == 0) EXPECT_LT(sameMove, int64_t(kW) * kH / 10);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "core/engine_state.h"
 #include "corvane.h"
+#include "platform/system/cpu_paths.h"
 #include "processing/catalogue/filter_call.h"
 #include "processing/catalogue/filter_random.h"
 #include "processing/catalogue/generator_style.h"
@@ -115,6 +116,23 @@ TEST(FilterRandomTest, SkipLandsWhereTheDrawsWouldHave) {
     skipped.Skip(n);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(skipped.Next(), walked.Next()) << n;
   }
+}
+
+TEST(FilterRandomTest, FillGivesTheWordsOfNext) {
+  // Lengths around the four-word steps of the wider form, with the baseline
+  // form forced too; the draw after the fill must carry on the sequence.
+  for (const bool baseline : {false, true}) {
+    crv::platform::ForceBaselinePaths(baseline);
+    for (const size_t n : {size_t(0), size_t(1), size_t(3), size_t(4), size_t(9), size_t(1026)}) {
+      cat::FilterRandom drawn(-3, 9), filled(-3, 9);
+      std::vector<uint32_t> expected(n + 1), words(n + 1);
+      for (size_t i = 0; i <= n; ++i) expected[i] = drawn.Next();
+      filled.Fill(words.data(), n);
+      words[n] = filled.Next();
+      EXPECT_EQ(words, expected) << n << (baseline ? " baseline" : "");
+    }
+  }
+  crv::platform::ForceBaselinePaths(false);
 }
 
 TEST(GeneratorValuesTest, StyleRenumberingAndInk) {

@@ -5,6 +5,7 @@
 // depend on how rows are spread over threads.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace crv::processing::catalogue {
@@ -14,6 +15,8 @@ class FilterRandom {
   FilterRandom(int32_t seed, uint32_t stream = 0);
   // The next 32 random bits.
   uint32_t Next();
+  // The next n words into out, as n calls of Next() would give them.
+  void Fill(uint32_t* out, size_t n);
   // Uniform in [0, 1).
   double Uniform();
   // Uniform in [0, n) for n >= 1 (0 for n <= 0).

@@ -1,14 +1,20 @@
 #include "processing/catalogue/noise_ops.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/lanes.h"
 #include "core/row_pool.h"
-#include "core/wide_path.h"
+#include "platform/system/cpu_paths.h"
 #include "processing/catalogue/filter_random.h"
 
 namespace crv::processing::catalogue {
@@ -60,25 +66,53 @@ double Quantile(NoiseKind kind, double u) {
   return 0;
 }
 
-// Draws 16-bit steps, two from each 32-bit word.
-class Steps {
- public:
-  Steps(int32_t seed, uint32_t stream) : random_(seed, stream) {}
-  uint32_t Next() {
-    if (spare_) {
-      spare_ = false;
-      return word_ >> 16;
-    }
-    word_ = random_.Next();
-    spare_ = true;
-    return word_ & 0xFFFF;
-  }
+// The offset of every 16-bit uniform step, offset(k) for k in 0..65535,
+// worked out on the pool (the quantiles take a logarithm in the tails).
+template <class OffsetFn>
+std::vector<int16_t> StepOffsets(const OffsetFn& offset) {
+  std::vector<int16_t> table(kSteps);
+  core::ParallelRows(kSteps, 4096, [&](int32_t k0, int32_t k1) {
+    for (int32_t k = k0; k < k1; ++k) table[size_t(k)] = offset(k);
+  });
+  return table;
+}
 
- private:
-  FilterRandom random_;
-  uint32_t word_ = 0;
-  bool spare_ = false;
-};
+// A row's 16-bit draws from stream `row`: the low then the high half of
+// each word, as many as `draws` holds (`words` is the row's scratch).
+void RowDraws(int32_t seed, int32_t row, std::vector<uint32_t>& words,
+              std::vector<uint16_t>& draws) {
+  const size_t n = draws.size();
+  words.resize((n + 1) / 2);
+  FilterRandom(seed, uint32_t(row)).Fill(words.data(), words.size());
+  uint16_t* d = draws.data();
+  const uint32_t* w = words.data();
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(d, w, n * sizeof(uint16_t));  // a word's halves lie low first
+    return;
+  }
+  for (size_t i = 0; i < n / 2; ++i) d[2 * i] = uint16_t(w[i]), d[2 * i + 1] = uint16_t(w[i] >> 16);
+  if (n % 2 != 0) d[n - 1] = uint16_t(w[n / 2]);
+}
+
+inline uint8_t HeldByte(int32_t v) { return uint8_t(std::clamp(v, 0, 255)); }
+
+#if defined(__SSE2__)
+// Four RGBA pixels' colours plus their noise, alpha kept: the draws are one
+// a pixel (shared) or one a channel; the sums, in 16 bits, are held to
+// 0..255 by the saturating pack as HeldByte does.
+inline void AddToFour(uint8_t* p, const int16_t* off, const uint16_t* d, bool shared) {
+  const auto at = [&](int pixel, int c) { return off[d[shared ? pixel : 3 * pixel + c]]; };
+  const __m128i first =
+                    _mm_set_epi16(0, at(1, 2), at(1, 1), at(1, 0), 0, at(0, 2), at(0, 1), at(0, 0)),
+                second =
+                    _mm_set_epi16(0, at(3, 2), at(3, 1), at(3, 0), 0, at(2, 2), at(2, 1), at(2, 0));
+  const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                zero = _mm_setzero_si128();
+  const __m128i sum = _mm_packus_epi16(_mm_add_epi16(_mm_unpacklo_epi8(px, zero), first),
+                                       _mm_add_epi16(_mm_unpackhi_epi8(px, zero), second));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), sum);
+}
+#endif
 
 float Smooth(float t) { return t * t * (3 - 2 * t); }
 
@@ -234,7 +268,7 @@ void RenderField(uint8_t* grey, int32_t width, int32_t height, const std::vector
   std::vector<Columns> columns;
   for (const Octave& o : octaves) columns.push_back(ColumnsOf(o, width, padded));
   const Band band{octaves, columns, total, width, padded, grey};
-  const auto render = core::WidePathEnabled() ? RenderBandAvx2<Cells> : RenderBandBaseline<Cells>;
+  const auto render = platform::UseAvx2() ? RenderBandAvx2<Cells> : RenderBandBaseline<Cells>;
   core::ParallelRows(height, 8, [&](int32_t y0, int32_t y1) { render(band, y0, y1); });
 }
 
@@ -246,34 +280,44 @@ bool AddNoise(uint8_t* image, int32_t width, int32_t height, int32_t bpp, NoiseK
   const double sigma = std::clamp(strength, 0, 20000) / 100.0;
   const double m = std::isnan(mean) ? 0.0 : std::clamp(mean, -255.0, 255.0);
   // The noise of every uniform step, already scaled and rounded.
-  std::vector<int16_t> offset(kSteps);
-  for (int32_t k = 0; k < kSteps; ++k)
-    offset[size_t(k)] = int16_t(
+  const std::vector<int16_t> offset = StepOffsets([&](int32_t k) {
+    return int16_t(
         std::clamp(std::lround(m + sigma * Quantile(kind, (k + 0.5) / kSteps)), -1024l, 1024l));
-  bool use[3];
-  int32_t used = 0;
-  for (int c = 0; c < 3; ++c) used += use[c] = (channelMask >> c & 1) != 0;
+  });
+  const bool use[3] = {(channelMask & 1) != 0, (channelMask & 2) != 0, (channelMask & 4) != 0};
+  const int32_t used = use[0] + use[1] + use[2];
   if (used == 0) return true;
   const int32_t perPixel = mono ? 1 : used;
   const int64_t row = int64_t(width) * bpp;
   core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
-    // A row's draws at once: the low then the high half of each word.
-    std::vector<uint16_t> draws(size_t(width) * perPixel + 1);
+    // Everything the pixel loop reads is held in locals: the byte stores
+    // could alias anything reached through a reference.
+    const int16_t* off = offset.data();
+    const bool r = use[0], g = use[1], b = use[2];
+    const bool shared = mono;
+    const int32_t step = bpp, n = width;
+    std::vector<uint16_t> draws(size_t(width) * perPixel);
+    std::vector<uint32_t> words;
     for (int32_t y = y0; y < y1; ++y) {
-      FilterRandom random(seed, uint32_t(y));
-      for (size_t i = 0; i < draws.size(); i += 2) {
-        const uint32_t word = random.Next();
-        draws[i] = uint16_t(word);
-        if (i + 1 < draws.size()) draws[i + 1] = uint16_t(word >> 16);
-      }
+      RowDraws(seed, y, words, draws);
       const uint16_t* d = draws.data();
       uint8_t* p = image + y * row;
-      for (int32_t x = 0; x < width; ++x, p += bpp) {
-        const int32_t shared = mono ? offset[*d++] : 0;
-        for (int c = 0; c < 3; ++c) {
-          if (!use[c]) continue;
-          p[c] = uint8_t(std::clamp(p[c] + (mono ? shared : offset[*d++]), 0, 255));
+      int32_t x = 0;
+#if defined(__SSE2__)
+      if (step == 4 && r && g && b)
+        for (; x + 4 <= n; x += 4, p += 16, d += shared ? 4 : 12) AddToFour(p, off, d, shared);
+#endif
+      for (; x < n; ++x, p += step) {
+        if (shared) {
+          const int32_t noise = off[*d++];
+          if (r) p[0] = HeldByte(p[0] + noise);
+          if (g) p[1] = HeldByte(p[1] + noise);
+          if (b) p[2] = HeldByte(p[2] + noise);
+          continue;
         }
+        if (r) p[0] = HeldByte(p[0] + off[*d++]);
+        if (g) p[1] = HeldByte(p[1] + off[*d++]);
+        if (b) p[2] = HeldByte(p[2] + off[*d++]);
       }
     }
   });
@@ -283,23 +327,35 @@ bool AddNoise(uint8_t* image, int32_t width, int32_t height, int32_t bpp, NoiseK
 bool ColouredNoise(uint8_t* rgb24, int32_t width, int32_t height, int32_t rgb, int32_t amount,
                    int32_t kind, int32_t seed) {
   if (!SizesOk(rgb24, width, height)) return false;
-  const int32_t base[3] = {rgb & 255, rgb >> 8 & 255, rgb >> 16 & 255};
   const double half = std::clamp(amount, 0, 100) * 2.55;
   const bool perPixel = kind == 1;
-  // Uniform offsets in -half..half at the 16-bit steps of a draw.
-  std::vector<int16_t> offset(kSteps);
-  for (int32_t k = 0; k < kSteps; ++k)
-    offset[size_t(k)] =
-        int16_t(std::lround(half * Quantile(NoiseKind::kUniform, (k + 0.5) / kSteps)));
+  // Uniform offsets in -half..half at the 16-bit steps of a draw, and from
+  // them each channel's byte at every step.
+  const std::vector<int16_t> offset = StepOffsets([&](int32_t k) {
+    return int16_t(std::lround(half * Quantile(NoiseKind::kUniform, (k + 0.5) / kSteps)));
+  });
+  const int32_t base[3] = {rgb & 255, rgb >> 8 & 255, rgb >> 16 & 255};
+  std::vector<uint8_t> bytes(size_t(kSteps) * 3);
+  core::ParallelRows(3, 1, [&](int32_t c0, int32_t c1) {
+    for (int32_t c = c0; c < c1; ++c)
+      for (int32_t k = 0; k < kSteps; ++k)
+        bytes[size_t(c) * kSteps + k] = HeldByte(base[c] + offset[size_t(k)]);
+  });
   core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
+    const uint8_t *r = bytes.data(), *g = r + kSteps, *b = g + kSteps;
+    const bool shared = perPixel;
+    const int32_t n = width;
+    std::vector<uint16_t> draws(size_t(width) * (shared ? 1 : 3));
+    std::vector<uint32_t> words;
     for (int32_t y = y0; y < y1; ++y) {
-      Steps steps(seed, uint32_t(y));
+      RowDraws(seed, y, words, draws);
+      const uint16_t* d = draws.data();
       uint8_t* p = rgb24 + int64_t(y) * width * 3;
-      for (int32_t x = 0; x < width; ++x, p += 3) {
-        const int32_t shared = perPixel ? offset[steps.Next()] : 0;
-        for (int c = 0; c < 3; ++c)
-          p[c] = uint8_t(std::clamp(base[c] + (perPixel ? shared : offset[steps.Next()]), 0, 255));
-      }
+      if (shared)
+        for (int32_t x = 0; x < n; ++x, p += 3, ++d) p[0] = r[*d], p[1] = g[*d], p[2] = b[*d];
+      else
+        for (int32_t x = 0; x < n; ++x, p += 3, d += 3)
+          p[0] = r[d[0]], p[1] = g[d[1]], p[2] = b[d[2]];
     }
   });
   return true;

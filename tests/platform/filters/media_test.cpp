@@ -10,8 +10,8 @@
 #include <numbers>
 #include <vector>
 
-#include "core/wide_path.h"
 #include "corvane.h"
+#include "platform/system/cpu_paths.h"
 
 namespace {
 
@@ -171,12 +171,12 @@ TEST(MediaOps, FingerprintFollowsTheCosineOnBothPaths) {
       std::vector<uint8_t> out(grey.size()), base(grey.size());
       ASSERT_TRUE(pf::Fingerprint(grey.data(), c.w, c.h, out.data(), c.strength, c.period, hard));
       // The baseline path on one thread gives the same bytes.
-      crv::core::ForceBaselinePath(true);
+      crv::platform::ForceBaselinePaths(true);
       CRV_SetThreadCount(1);
       const bool ok =
           pf::Fingerprint(grey.data(), c.w, c.h, base.data(), c.strength, c.period, hard);
       CRV_SetThreadCount(0);
-      crv::core::ForceBaselinePath(false);
+      crv::platform::ForceBaselinePaths(false);
       ASSERT_TRUE(ok);
       EXPECT_EQ(out, base) << c.w << " x " << c.h;
       for (int32_t y = 0; y < c.h; ++y)
@@ -205,6 +205,48 @@ TEST(MediaOps, WatercolorTintWashesTowardsWhite) {
   ASSERT_TRUE(pf::WatercolorTint(px.data(), 1, 1, washed.data(), 1, 3));
   EXPECT_EQ(washed, (std::vector<uint8_t>{128, 178, 255}));  // c + (255 - c) / 2
   EXPECT_FALSE(pf::WatercolorTint(px.data(), 1, 1, const_cast<uint8_t*>(px.data()), 1, 3));
+}
+
+// The tint against its formula evaluated here, on sizes whose rows end on an
+// odd pixel and images one pixel wide or high, where the edges repeat; with
+// the wider form where the CPU has it and with the baseline form.
+TEST(MediaOps, WatercolorTintFollowsItsFormulaToTheEdges) {
+  for (const bool baseline : {false, true}) {
+    crv::platform::ForceBaselinePaths(baseline);
+    const struct { int32_t w, h; } sizes[] = {{1, 1}, {1, 4}, {2, 2}, {7, 3}, {16, 5}, {33, 2}};
+    for (const auto& size : sizes)
+      for (const double amount : {0.4, 1.0, 0.137})
+        for (const int32_t mode : {0, 1, 2}) {
+          const int32_t w = size.w, h = size.h;
+          const std::vector<uint8_t> src = Pattern(w, h, 3, uint32_t(w * 31 + h));
+          std::vector<uint8_t> out(src.size()), expected(src.size());
+          const double wash = amount / 2, sat = mode == 2 ? 1.0 : 1 - amount / 2;
+          for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+              double m[3];
+              for (int c = 0; c < 3; ++c) {
+                int32_t sum = 0;
+                for (int32_t dy = -1; dy <= 1; ++dy)
+                  for (int32_t dx = -1; dx <= 1; ++dx) {
+                    const int32_t sx = std::clamp(x + dx, 0, w - 1),
+                                  sy = std::clamp(y + dy, 0, h - 1);
+                    sum += src[(size_t(sy) * w + sx) * 3 + c];
+                  }
+                m[c] = mode == 1 ? src[(size_t(y) * w + x) * 3 + c] : sum / 9.0;
+              }
+              const double l = (77 * m[0] + 150 * m[1] + 29 * m[2]) / 256;
+              for (int c = 0; c < 3; ++c) {
+                const double v = l + sat * (m[c] - l);
+                expected[(size_t(y) * w + x) * 3 + c] =
+                    uint8_t(std::clamp(std::lround(v + (255 - v) * wash), 0l, 255l));
+              }
+            }
+          ASSERT_TRUE(pf::WatercolorTint(src.data(), w, h, out.data(), amount, mode));
+          EXPECT_EQ(out, expected) << w << " x " << h << " amount " << amount << " mode " << mode
+                                   << (baseline ? " baseline" : "");
+        }
+  }
+  crv::platform::ForceBaselinePaths(false);
 }
 
 }  // namespace

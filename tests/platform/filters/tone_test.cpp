@@ -2,13 +2,17 @@
 // as the identity, curves that promise it monotone, and alpha never touched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+#include "corvane.h"
 #include "platform/filters/tone/histogram.h"
 #include "platform/filters/tone/levels.h"
 #include "platform/filters/tone/point_ops.h"
+#include "platform/system/cpu_paths.h"
 
 namespace {
 
@@ -179,6 +183,58 @@ TEST(Histograms, BrightnessEqualizeMovesColoursByTheGreysChange) {
   EXPECT_EQ(px, (std::vector<uint8_t>{40, 40, 40, 255, 200, 200, 200, 9}));
 }
 
+// An odd number of pixels over many bands, every fourth of them (by the
+// pattern) transparent: the counts must equal a direct count, whatever the
+// thread count, and the channel maps must use them.
+TEST(Histograms, ManyBandsCountLikeADirectCount) {
+  constexpr int64_t kCount = 611 * 433;
+  for (const int32_t bpp : {3, 4}) {
+    std::vector<uint8_t> px(size_t(kCount) * bpp);
+    uint32_t seed = 5;
+    for (auto& b : px) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+    if (bpp == 4)
+      for (int64_t i = 0; i < kCount; i += 4) px[size_t(i) * 4 + 3] = 0;
+    pf::Histogram grey = {}, channel[3] = {};
+    for (int64_t i = 0; i < kCount; ++i) {
+      const uint8_t* p = &px[size_t(i) * bpp];
+      if (bpp == 4 && p[3] == 0) continue;
+      ++grey[(77 * p[0] + 150 * p[1] + 29 * p[2]) >> 8];
+      for (int c = 0; c < 3; ++c) ++channel[c][p[c]];
+    }
+    std::vector<uint8_t> expected = px;
+    pf::Lut t[3];
+    for (int c = 0; c < 3; ++c) pf::EqualizeLut(channel[c], 20, 230, t[c]);
+    for (int64_t i = 0; i < kCount; ++i)
+      for (int c = 0; c < 3; ++c) expected[size_t(i) * bpp + c] = t[c][px[size_t(i) * bpp + c]];
+    for (const int32_t threads : {1, 4}) {
+      CRV_SetThreadCount(threads);
+      pf::Histogram counted;
+      pf::BrightnessHistogram(px.data(), kCount, bpp, counted);
+      EXPECT_TRUE(std::equal(counted, counted + 256, grey)) << bpp << " " << threads;
+      std::vector<uint8_t> equalised = px;
+      pf::EqualizeChannels(equalised.data(), kCount, bpp, 20, 230);
+      EXPECT_EQ(equalised, expected) << bpp << " " << threads;
+    }
+    // The lightness stretch counts its own level: one thread and four agree.
+    std::vector<uint8_t> one = px, four = px;
+    CRV_SetThreadCount(1);
+    pf::StretchLightnessHSL(one.data(), kCount, bpp, 3, 3);
+    CRV_SetThreadCount(4);
+    pf::StretchLightnessHSL(four.data(), kCount, bpp, 3, 3);
+    EXPECT_EQ(one, four) << bpp;
+    EXPECT_NE(one, px) << bpp;
+    if (bpp == 3) continue;
+    // Transparent pixels are not counted: whiter ones leave the others as they were.
+    std::vector<uint8_t> whiter = px;
+    for (int64_t i = 0; i < kCount; i += 4) std::fill_n(&whiter[size_t(i) * 4], 3, uint8_t(255));
+    pf::StretchLightnessHSL(whiter.data(), kCount, bpp, 3, 3);
+    for (int64_t i = 0; i < kCount; i += 4)
+      std::copy_n(&one[size_t(i) * 4], 3, &whiter[size_t(i) * 4]);
+    EXPECT_EQ(whiter, one);
+  }
+  CRV_SetThreadCount(0);
+}
+
 TEST(ColourOps, WorkedPixels) {
   const uint8_t colour[3] = {200, 100, 50};
   std::vector<uint8_t> px = {0, 0, 0, 1, 64, 64, 64, 2, 128, 128, 128, 3, 255, 255, 255, 4};
@@ -202,6 +258,63 @@ TEST(ColourOps, WorkedPixels) {
   pf::ColourBalance(b.data(), 1, 4, red, none, none,
                     50);  // grey kept: each channel less 77*100/256
   EXPECT_EQ(b, (std::vector<uint8_t>{70, 0, 0, 5}));
+}
+
+// RGBA goes four pixels at a time and RGB one by one: the colour bytes agree
+// for every setting, the large shifts and gains that clamp included, and
+// alpha stays.
+TEST(ColourOps, RgbaAndRgbAgree) {
+  constexpr int64_t kCount = 4099;
+  std::vector<uint8_t> rgba(size_t(kCount) * 4);
+  uint32_t seed = 11;
+  for (auto& b : rgba) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+  for (int64_t i = 0; i < kCount; ++i)  // every pixel counted, as in RGB
+    rgba[size_t(i * 4 + 3)] = std::max<uint8_t>(rgba[size_t(i * 4 + 3)], 1);
+  const auto balance = [](std::array<int32_t, 9> s, int32_t preserve) {
+    return [=](uint8_t* p, int64_t n, int32_t bpp) {
+      pf::ColourBalance(p, n, bpp, &s[0], &s[3], &s[6], preserve);
+    };
+  };
+  const auto vibrance = [](double amount) {
+    return [=](uint8_t* p, int64_t n, int32_t bpp) { pf::Vibrance(p, n, bpp, amount); };
+  };
+  const struct {
+    const char* name;
+    std::function<void(uint8_t*, int64_t, int32_t)> run;
+  } cases[] = {
+      {"balance, bench settings", balance({10, -5, 20, 10, -5, 20, 10, -5, 20}, 20)},
+      {"balance, largest shifts", balance({50, -50, 50, -50, 50, -50, 50, 50, -50}, 50)},
+      {"balance, no preserve", balance({-50, -50, -50, 0, 0, 0, 50, 50, 50}, -50)},
+      {"balance, small shifts", balance({3, 0, -7, 0, 9, 0, -1, 0, 2}, 0)},
+      {"vibrance 10", vibrance(10)},
+      {"vibrance -10", vibrance(-10)},
+      {"vibrance 3.7", vibrance(3.7)},
+      {"equalize brightness",
+       [](uint8_t* p, int64_t n, int32_t bpp) { pf::EqualizeBrightness(p, n, bpp, 30, 220); }},
+      {"stretch HSL lightness",
+       [](uint8_t* p, int64_t n, int32_t bpp) { pf::StretchLightnessHSL(p, n, bpp, 4, 6); }},
+      {"equalize brightness, falling",
+       [](uint8_t* p, int64_t n, int32_t bpp) { pf::EqualizeBrightness(p, n, bpp, 255, 0); }},
+  };
+  for (const bool baseline : {false, true})
+    for (const auto& c : cases) {
+      crv::platform::ForceBaselinePaths(baseline);
+      std::vector<uint8_t> four = rgba, three(size_t(kCount) * 3);
+      for (int64_t i = 0; i < kCount * 3; ++i) three[size_t(i)] = rgba[size_t(i / 3 * 4 + i % 3)];
+      c.run(four.data(), kCount, 4);
+      c.run(three.data(), kCount, 3);
+      int64_t differing = 0, moved = 0;
+      for (int64_t i = 0; i < kCount; ++i) {
+        for (int ch = 0; ch < 3; ++ch) {
+          differing += four[size_t(i * 4 + ch)] != three[size_t(i * 3 + ch)];
+          moved += four[size_t(i * 4 + ch)] != rgba[size_t(i * 4 + ch)];
+        }
+        differing += four[size_t(i * 4 + 3)] != rgba[size_t(i * 4 + 3)];
+      }
+      EXPECT_EQ(differing, 0) << c.name << (baseline ? ", baseline" : "");
+      EXPECT_GT(moved, kCount) << c.name;
+    }
+  crv::platform::ForceBaselinePaths(false);
 }
 
 TEST(ColourOps, NeutralSettingsAreTheIdentityAndAlphaIsKept) {

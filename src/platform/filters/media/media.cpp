@@ -1,6 +1,7 @@
 #include "platform/filters/media/media.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <array>
@@ -11,7 +12,7 @@
 
 #include "core/lanes.h"
 #include "core/row_pool.h"
-#include "core/wide_path.h"
+#include "platform/system/cpu_paths.h"
 
 namespace crv::platform::filters {
 namespace {
@@ -329,10 +330,140 @@ bool Fingerprint(const uint8_t* grey, int32_t width, int32_t height, uint8_t* ou
   const double push = 2 * std::numbers::pi * std::clamp(strength, 0, 100) / 25.0 / 255.0;
   const RidgeRows rows{
       grey, out, width, (width + 3) / 4 * 4, k, push, (width - 1) / 2.0, (height - 1) / 2.0, hard};
-  const auto render = core::WidePathEnabled() ? RidgesAvx2 : RidgesBaseline;
+  const auto render = platform::UseAvx2() ? RidgesAvx2 : RidgesBaseline;
   core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) { render(rows, y0, y1); });
   return true;
 }
+
+namespace {
+
+// One pixel of the tint from its three (mean) colours.
+inline void WashPixel(double m0, double m1, double m2, double sat, double wash, uint8_t* out) {
+  const double l = (77 * m0 + 150 * m1 + 29 * m2) / 256;
+  const auto channel = [&](double m) {
+    const double v = l + sat * (m - l);
+    return Byte(v + (255 - v) * wash);
+  };
+  out[0] = channel(m0), out[1] = channel(m1), out[2] = channel(m2);
+}
+
+#if defined(__SSE2__)
+// WashRow's steps four pixels at a time with AVX2 (no fused multiply-add, so
+// every lane rounds as the SSE2 form does); returns the pixels done.
+__attribute__((target("avx2"))) int32_t WashRowAvx2(const double* const m[3], int32_t n, double sat,
+                                                    double wash, uint8_t* out) {
+  const __m256d kS = _mm256_set1_pd(sat), kW = _mm256_set1_pd(wash), k255 = _mm256_set1_pd(255);
+  const __m256d kZero = _mm256_setzero_pd(), kHalf = _mm256_set1_pd(0.5), kOne = _mm256_set1_pd(1);
+  const __m256d k77 = _mm256_set1_pd(77), k150 = _mm256_set1_pd(150), k29 = _mm256_set1_pd(29);
+  const __m256d kBy256 = _mm256_set1_pd(1.0 / 256);
+  int32_t x = 0;
+  for (; x + 4 <= n; x += 4, out += 12) {
+    const __m256d c0 = _mm256_loadu_pd(m[0] + x), c1 = _mm256_loadu_pd(m[1] + x),
+                  c2 = _mm256_loadu_pd(m[2] + x);
+    const __m256d l =
+        _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(k77, c0), _mm256_mul_pd(k150, c1)),
+                                    _mm256_mul_pd(k29, c2)),
+                      kBy256);
+    const auto channel = [&](__m256d c) __attribute__((target("avx2"))) {
+      const __m256d v = _mm256_add_pd(l, _mm256_mul_pd(kS, _mm256_sub_pd(c, l)));
+      const __m256d t = _mm256_add_pd(v, _mm256_mul_pd(_mm256_sub_pd(k255, v), kW));
+      const __m256d held = _mm256_min_pd(_mm256_max_pd(t, kZero), k255);
+      const __m256d whole = _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(held));
+      const __m256d up =
+          _mm256_and_pd(_mm256_cmp_pd(_mm256_sub_pd(held, whole), kHalf, _CMP_GE_OQ), kOne);
+      return _mm256_cvttpd_epi32(_mm256_add_pd(whole, up));
+    };
+    const __m128i rgb = _mm_or_si128(
+        channel(c0), _mm_or_si128(_mm_slli_epi32(channel(c1), 8), _mm_slli_epi32(channel(c2), 16)));
+    alignas(16) uint32_t words[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(words), rgb);
+    for (int i = 0; i < 4; ++i)
+      out[3 * i] = uint8_t(words[i]), out[3 * i + 1] = uint8_t(words[i] >> 8),
+              out[3 * i + 2] = uint8_t(words[i] >> 16);
+  }
+  return x;
+}
+#endif
+
+// A row of the tint from its planar mean colours m[0..2][x]. With SSE2 two
+// pixels at a time: the same double operations in the same order (the grey's
+// division by 256 is the exact multiplication by 1 / 256), and Byte as
+// trunc + (fraction >= 1/2) of the value held to 0..255, which is lround
+// held to 0..255; the odd pixel goes through WashPixel.
+void WashRow(const double* const m[3], int32_t n, double sat, double wash, uint8_t* out) {
+  int32_t x = 0;
+#if defined(__SSE2__)
+  if (UseAvx2()) x = WashRowAvx2(m, n, sat, wash, out), out += 3 * x;
+  const __m128d kS = _mm_set1_pd(sat), kW = _mm_set1_pd(wash), k255 = _mm_set1_pd(255);
+  const __m128d kZero = _mm_setzero_pd(), kHalf = _mm_set1_pd(0.5), kOne = _mm_set1_pd(1);
+  const __m128d k77 = _mm_set1_pd(77), k150 = _mm_set1_pd(150), k29 = _mm_set1_pd(29);
+  const __m128d kBy256 = _mm_set1_pd(1.0 / 256);
+  for (; x + 2 <= n; x += 2, out += 6) {
+    const __m128d c0 = _mm_loadu_pd(m[0] + x), c1 = _mm_loadu_pd(m[1] + x),
+                  c2 = _mm_loadu_pd(m[2] + x);
+    const __m128d l = _mm_mul_pd(
+        _mm_add_pd(_mm_add_pd(_mm_mul_pd(k77, c0), _mm_mul_pd(k150, c1)), _mm_mul_pd(k29, c2)),
+        kBy256);
+    const auto channel = [&](__m128d c) {
+      const __m128d v = _mm_add_pd(l, _mm_mul_pd(kS, _mm_sub_pd(c, l)));
+      const __m128d t = _mm_add_pd(v, _mm_mul_pd(_mm_sub_pd(k255, v), kW));
+      const __m128d held = _mm_min_pd(_mm_max_pd(t, kZero), k255);
+      const __m128d whole = _mm_cvtepi32_pd(_mm_cvttpd_epi32(held));
+      const __m128d up = _mm_and_pd(_mm_cmpge_pd(_mm_sub_pd(held, whole), kHalf), kOne);
+      return _mm_cvttpd_epi32(_mm_add_pd(whole, up));  // lanes 0 and 1
+    };
+    // Each pixel's bytes as one word, R in the low byte.
+    const __m128i rgb = _mm_or_si128(
+        channel(c0), _mm_or_si128(_mm_slli_epi32(channel(c1), 8), _mm_slli_epi32(channel(c2), 16)));
+    const uint32_t first = uint32_t(_mm_cvtsi128_si32(rgb)),
+                   second = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(rgb, 4)));
+    out[0] = uint8_t(first), out[1] = uint8_t(first >> 8), out[2] = uint8_t(first >> 16);
+    out[3] = uint8_t(second), out[4] = uint8_t(second >> 8), out[5] = uint8_t(second >> 16);
+  }
+#endif
+  for (; x < n; ++x, out += 3) WashPixel(m[0][x], m[1][x], m[2][x], sat, wash, out);
+}
+
+// column[i] = above[i] + here[i] + below[i] over a row of n bytes.
+void ColumnSums(const uint8_t* above, const uint8_t* here, const uint8_t* below, int64_t n,
+                uint16_t* column) {
+  int64_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + i)),
+                  h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(here + i)),
+                  b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + i));
+    const __m128i lo =
+        _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(h, zero)),
+                      _mm_unpacklo_epi8(b, zero));
+    const __m128i hi =
+        _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(h, zero)),
+                      _mm_unpackhi_epi8(b, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(column + i), lo);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(column + i + 8), hi);
+  }
+#endif
+  for (; i < n; ++i) column[i] = uint16_t(above[i] + here[i] + below[i]);
+}
+
+// sum[i] = column[i - 3] + column[i] + column[i + 3]: each byte's column with
+// the ones a pixel either side (column[-3..-1] and column[n..n + 2] are set).
+void WindowSums(const uint16_t* column, int64_t n, uint16_t* sum) {
+  int64_t i = 0;
+#if defined(__SSE2__)
+  const auto at = [](const uint16_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  };
+  for (; i + 8 <= n; i += 8)
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(sum + i),
+        _mm_add_epi16(_mm_add_epi16(at(column + i - 3), at(column + i)), at(column + i + 3)));
+#endif
+  for (; i < n; ++i) sum[i] = uint16_t(column[i - 3] + column[i] + column[i + 3]);
+}
+
+}  // namespace
 
 bool WatercolorTint(const uint8_t* src, int32_t width, int32_t height, uint8_t* dst, double amount,
                     int32_t mode) {
@@ -345,30 +476,38 @@ bool WatercolorTint(const uint8_t* src, int32_t width, int32_t height, uint8_t* 
   std::vector<double> mean(9 * 255 + 1);
   for (size_t sum = 0; sum < mean.size(); ++sum) mean[sum] = double(sum) / 9.0;
   core::ParallelRows(height, 16, [&](int32_t y0, int32_t y1) {
-    // The column sums of the window's three rows, the edge rows repeated.
-    std::vector<int32_t> column(static_cast<size_t>(row));
+    // Locals only in the pixel loops: the byte stores could alias anything
+    // reached through a reference, which would be reloaded at every pixel.
+    const double* meanOf = mean.data();
+    const int32_t last = height - 1, n = width;
+    const int64_t stride = row;
+    // The column sums of the window's three rows (the edge rows repeated),
+    // with the edge columns repeated one pixel out on either side, and the
+    // row's mean colours, one plane a channel.
+    std::vector<uint16_t> columns(static_cast<size_t>(stride + 6)),
+        sums(static_cast<size_t>(stride));
+    uint16_t* column = columns.data() + 3;
+    uint16_t* sum = sums.data();
+    std::vector<double> planes(size_t(n) * 3);
+    const double* const m[3] = {planes.data(), planes.data() + n, planes.data() + 2 * n};
+    double *m0 = planes.data(), *m1 = m0 + n, *m2 = m1 + n;
     for (int32_t y = y0; y < y1; ++y) {
-      const uint8_t *above = src + std::max(0, y - 1) * row, *here = src + y * row,
-                    *below = src + std::min(height - 1, y + 1) * row;
-      if (!sharp)
-        for (int64_t i = 0; i < row; ++i) column[size_t(i)] = above[i] + here[i] + below[i];
-      for (int32_t x = 0; x < width; ++x) {
-        double m[3];
-        if (sharp) {
-          for (int c = 0; c < 3; ++c) m[c] = here[x * 3 + c];
-        } else {
-          const int32_t left = std::max(0, x - 1) * 3, right = std::min(width - 1, x + 1) * 3;
-          for (int c = 0; c < 3; ++c)
-            m[c] = mean[size_t(column[size_t(left + c)] + column[size_t(x * 3 + c)] +
-                               column[size_t(right + c)])];
-        }
-        const double l = (77 * m[0] + 150 * m[1] + 29 * m[2]) / 256;
-        uint8_t* out = dst + y * row + x * 3;
-        for (int c = 0; c < 3; ++c) {
-          const double v = l + sat * (m[c] - l);
-          out[c] = Byte(v + (255 - v) * wash);
-        }
+      const uint8_t* here = src + y * stride;
+      if (sharp) {
+        for (int32_t x = 0; x < n; ++x, here += 3)
+          m0[x] = here[0], m1[x] = here[1], m2[x] = here[2];
+      } else {
+        ColumnSums(src + std::max(0, y - 1) * stride, here, src + std::min(last, y + 1) * stride,
+                   stride, column);
+        for (int c = 0; c < 3; ++c)
+          column[c - 3] = column[c], column[stride + c] = column[stride - 3 + c];
+        // The 3 x 3 sums: each byte's column with the ones a pixel either side.
+        WindowSums(column, stride, sum);
+        const uint16_t* at = sum;
+        for (int32_t x = 0; x < n; ++x, at += 3)
+          m0[x] = meanOf[at[0]], m1[x] = meanOf[at[1]], m2[x] = meanOf[at[2]];
       }
+      WashRow(m, n, sat, wash, dst + y * stride);
     }
   });
   return true;

@@ -16,9 +16,6 @@ inline double Held(double v, double lo, double hi) {
   return std::isnan(v) ? 0.0 : std::clamp(v, lo, hi);
 }
 
-inline int32_t Max3(int32_t a, int32_t b, int32_t c) { return std::max(a, std::max(b, c)); }
-inline int32_t Min3(int32_t a, int32_t b, int32_t c) { return std::min(a, std::min(b, c)); }
-
 }  // namespace
 
 void ApplyLuts(uint8_t* image, int64_t count, int32_t bpp, const uint8_t* const luts[4]) {
@@ -28,14 +25,15 @@ void ApplyLuts(uint8_t* image, int64_t count, int32_t bpp, const uint8_t* const 
       (bpp == 3 || luts[3] == nullptr)) {
     const uint8_t *r = luts[0], *g = luts[1], *b = luts[2];
     ForEachColour(image, count, bpp,
-                  [&](uint8_t* p) { p[0] = r[p[0]], p[1] = g[p[1]], p[2] = b[p[2]]; });
+                  [r, g, b](uint8_t* p) { p[0] = r[p[0]], p[1] = g[p[1]], p[2] = b[p[2]]; });
     return;
   }
-  ForPixelBands(count, [&](int64_t b, int64_t e) {
+  ForPixelBands(count, [image, bpp, luts](int64_t b, int64_t e) {
     for (int32_t c = 0; c < bpp; ++c) {
       const uint8_t* lut = luts[c];
       if (lut == nullptr) continue;
-      for (int64_t i = b; i < e; ++i) image[i * bpp + c] = lut[image[i * bpp + c]];
+      uint8_t* p = image + b * bpp + c;
+      for (int64_t i = b; i < e; ++i, p += bpp) *p = lut[*p];
     }
   });
 }
@@ -78,21 +76,9 @@ void Duotone(uint8_t* image, int64_t count, int32_t bpp, const uint8_t colour[3]
     for (int c = 0; c < 3; ++c)
       ramp[l][c] = l < 128 ? uint8_t((colour[c] * l + 64) / 128)
                            : uint8_t(colour[c] + ((255 - colour[c]) * (l - 128) + 63) / 127);
-  ForEachColour(image, count, bpp, [&](uint8_t* p) {
+  ForEachColour(image, count, bpp, [&ramp](uint8_t* p) {
     const uint8_t* r = ramp[Grey(p)];
     p[0] = r[0], p[1] = r[1], p[2] = r[2];
-  });
-}
-
-void Vibrance(uint8_t* image, int64_t count, int32_t bpp, double amount) {
-  const double a = Held(amount, -10, 10) / 10;
-  if (a == 0) return;
-  // The gain of each chroma (max - min) in 16.16 fixed point.
-  int32_t gain[256];
-  for (int d = 0; d < 256; ++d) gain[d] = int32_t(std::lround((1 + a * (1 - d / 255.0)) * 65536));
-  ForEachColour(image, count, bpp, [&](uint8_t* p) {
-    const int32_t k = gain[Max3(p[0], p[1], p[2]) - Min3(p[0], p[1], p[2])], l = Grey(p);
-    for (int c = 0; c < 3; ++c) p[c] = ByteI(l + ((k * (p[c] - l) + 32768) >> 16));
   });
 }
 
@@ -100,34 +86,8 @@ void Tint(uint8_t* image, int64_t count, int32_t bpp, int32_t amount) {
   const int32_t d = int32_t(std::lround(std::clamp(amount, -180, 180) * 40 / 180.0));
   const int32_t g = int32_t(std::lround(d * 106 / 150.0));
   if (d == 0) return;
-  ForEachColour(image, count, bpp, [&](uint8_t* p) {
+  ForEachColour(image, count, bpp, [d, g](uint8_t* p) {
     p[0] = ByteI(p[0] + d), p[1] = ByteI(p[1] - g), p[2] = ByteI(p[2] + d);
-  });
-}
-
-void ColourBalance(uint8_t* image, int64_t count, int32_t bpp, const int32_t shadows[3],
-                   const int32_t midtones[3], const int32_t highlights[3], int32_t preserve) {
-  // The shift of each channel at each grey level, in 1/256 steps.
-  int32_t shift[256][3];
-  bool any = false;
-  for (int l = 0; l < 256; ++l) {
-    const double t = l / 255.0, ws = (1 - t) * (1 - t), wm = 2 * t * (1 - t), wh = t * t;
-    for (int c = 0; c < 3; ++c) {
-      const auto held = [](int32_t v) { return double(std::clamp(v, -50, 50)); };
-      const double d =
-          2 * (ws * held(shadows[c]) + wm * held(midtones[c]) + wh * held(highlights[c]));
-      shift[l][c] = int32_t(std::lround(d * 256));
-      any = any || shift[l][c] != 0;
-    }
-  }
-  if (!any) return;
-  const int32_t keep = int32_t(std::lround((std::clamp(preserve, -50, 50) + 50) / 100.0 * 256));
-  ForEachColour(image, count, bpp, [&](uint8_t* p) {
-    const int32_t l = Grey(p);
-    int32_t v[3];
-    for (int c = 0; c < 3; ++c) v[c] = std::clamp(p[c] * 256 + shift[l][c], 0, 255 * 256);
-    const int32_t moved = (77 * v[0] + 150 * v[1] + 29 * v[2]) >> 8;
-    for (int c = 0; c < 3; ++c) p[c] = ByteI((v[c] * 256 + keep * (l * 256 - moved) + 32768) >> 16);
   });
 }
 
