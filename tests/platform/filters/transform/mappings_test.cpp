@@ -237,6 +237,52 @@ TEST(DisplacementMaps, NoiseRowsDoNotDependOnTheOrderAsked) {
   EXPECT_NE(inOrder[7], inOrder[2 * kH + 7]);  // the seed tells the maps apart
 }
 
+// Marble's u is x + xStrength (T - 0.5) with the turbulence T of field a:
+// four octaves of |noise| at p * 2^k / cell, weighted 2^-k, cell 64 / scale.
+// Every row-group width the CPU runs gives the baseline's bits, on a width
+// and height that leave partial groups, and at a scale whose cells are
+// smaller than a pixel.
+TEST(DisplacementMaps, NoisePathsAgreeWithTheBaselineAndTheFormula) {
+  struct Spec {
+    uint32_t seed;
+    double scale;
+  };
+  const Spec specs[] = {{5, 40}, {9, 3}, {2, 900}};
+  auto rowsOf = [](const fl::InverseRowMap& map) {
+    std::vector<float> all(size_t(2) * kW * kH);
+    for (int32_t y = kH - 1; y >= 0; --y)  // from the bottom: the groups start mid-way
+      map(y, all.data() + size_t(y) * kW, all.data() + size_t(kH + y) * kW);
+    return all;
+  };
+  ASSERT_EQ(fl::CapNoiseLanes(4), 4);
+  std::vector<std::vector<float>> baseline;
+  for (const Spec& s : specs) {
+    baseline.push_back(rowsOf(fl::MarbleMap(kW, s.seed, s.scale, 30, 20)));
+    baseline.push_back(rowsOf(fl::PerlinDisplacementMap(kW, s.seed, 64 / s.scale, 9, 4)));
+    for (int32_t y = 0; y < kH; y += 5)
+      for (int32_t x = 0; x < kW; ++x) {
+        double t = 0, w = 1;
+        for (int32_t k = 0; k < 4; ++k, w *= 0.5) {
+          const double f = s.scale / 64 * std::exp2(k);
+          t += std::fabs(fl::GradientNoise(s.seed + k, x * f, y * f)) * w;
+        }
+        ASSERT_NEAR(baseline[baseline.size() - 2][size_t(y) * kW + x], x + 30 * (t - 0.5), 2e-3)
+            << s.scale << ": " << x << "," << y;
+      }
+  }
+  for (const int32_t lanes : {8, 16}) {
+    if (fl::CapNoiseLanes(lanes) != lanes) continue;  // not on this CPU
+    for (size_t i = 0; i < std::size(specs); ++i) {
+      EXPECT_EQ(rowsOf(fl::MarbleMap(kW, specs[i].seed, specs[i].scale, 30, 20)), baseline[2 * i])
+          << lanes << " lanes, marble " << specs[i].scale;
+      EXPECT_EQ(rowsOf(fl::PerlinDisplacementMap(kW, specs[i].seed, 64 / specs[i].scale, 9, 4)),
+                baseline[2 * i + 1])
+          << lanes << " lanes, perlin " << specs[i].scale;
+    }
+  }
+  fl::CapNoiseLanes(0);
+}
+
 TEST(DisplacementMaps, BumpSlopesPushThePixels) {
   // Grey rises by 10 per column: a central difference of 20, times 51 / 510.
   std::vector<uint8_t> grey(size_t(kW) * kH);
