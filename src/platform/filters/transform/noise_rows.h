@@ -201,10 +201,15 @@ CRV_NOISE_INLINE void NoiseRows(uint32_t seed, const Octave& o, int32_t base, Ad
 }
 
 // The per-pixel lanes out as rows: row i of the group at out + i * width.
+// A block of pixels at a time, so the reads stay in the first-level cache.
 template <class L>
 CRV_NOISE_INLINE void Unpack(const typename L::F* lanes, int32_t width, float* out) {
-  for (int32_t i = 0; i < L::kCount; ++i)
-    for (int32_t x = 0; x < width; ++x) out[size_t(i) * width + x] = lanes[x][i];
+  constexpr int32_t kBlock = 16;
+  for (int32_t x0 = 0; x0 < width; x0 += kBlock) {
+    const int32_t n = std::min(kBlock, width - x0);
+    for (int32_t i = 0; i < L::kCount; ++i)
+      for (int32_t j = 0; j < n; ++j) out[size_t(i) * width + x0 + j] = lanes[x0 + j][i];
+  }
 }
 
 // What the marble map's rows need: four octaves of two |noise| fields.
