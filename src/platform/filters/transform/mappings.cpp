@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -16,6 +17,7 @@ namespace crv::platform::filters {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+constexpr double kIdentity = std::numeric_limits<double>::quiet_NaN();
 
 using D2 = double __attribute__((vector_size(16)));
 
@@ -201,61 +203,66 @@ InverseRowMap RippleMap(const Centre& c, double radius, double wavelength, doubl
     (*push)[i] =
         float(amplitude * std::sin(k * d) * (wholePage ? 1 : std::max(0.0, 1 - d / radius)));
   }
-  // Per row: the distances two pixels at a time, the pushes read from the
-  // table, then the positions two pixels at a time; the centre, the pixels
-  // outside the radius and those beyond the table are settled one by one.
+  // Per row: the factor s = 1 + push / d of each distance, once for each
+  // pair of columns mirrored about the centre, then the positions
+  // o + (dx, dy) s. The distances and divisions go two pixels at a time, the
+  // table reads one by one. Identity pixels (outside the radius, the centre)
+  // hold s = NaN; those beyond the table compute the push directly.
+  const double r2 = radius * radius;
+  const double last = double(push->size() - 1);
   return [=](int32_t y, float* mx, float* my) {
     thread_local std::vector<double> scratch;
-    scratch.resize(size_t(width) * 2 + 2);
+    thread_local std::vector<int32_t> beyond;
+    scratch.resize(size_t(width) * 3 + 6);
     double* const ds = scratch.data();
-    double* const ps = ds + width + 1;
+    double* const ps = ds + width + 2;
+    double* const ss = ps + width + 2;
     const double dy = y - o.y, dy2 = dy * dy;
     int32_t lo = 0, hi = width;  // the columns outside are the identity
-    if (!wholePage) Inside(o.x, dy2, radius * radius, width, lo, hi);
-    MirroredColumns(
-        width, o.x,
-        [&](int32_t begin, int32_t end) {
-          for (int32_t x = std::max(begin, lo); x < std::min(end, hi); x += 2) {
-            const D2 dx = D2{double(x), double(x + 1)} - o.x, d = Sqrt(dx * dx + dy2);
-            ds[x] = d[0], ds[x + 1] = d[1];
-          }
-        },
-        [&](int32_t x, int32_t from) { ds[x] = ds[from]; });
-    ds[width] = 1, ps[width] = 0;
-    const size_t last = push->size() - 1;
-    for (int32_t x = 0; x < width; ++x) {
-      if (x < lo || x >= hi) {
-        ps[x] = 0, ds[x] = -2;  // the identity
-        continue;
+    if (!wholePage) Inside(o.x, dy2, r2, width, lo, hi);
+    auto factors = [&](int32_t begin, int32_t end) {
+      const int32_t x0 = std::max(begin, lo), x1 = std::min(end, hi);
+      for (int32_t x = x0; x < x1; x += 2) {
+        const D2 dx = D2{double(x), double(x + 1)} - o.x, d = Sqrt(dx * dx + dy2);
+        ds[x] = d[0], ds[x + 1] = d[1];
       }
-      const double d = ds[x], f = d * kRippleSteps;
-      if (d == 0 || (!wholePage && d >= radius) || f >= double(last)) {
-        ps[x] = 0, ds[x] = -1;  // settled below
-        continue;
+      beyond.clear();
+      for (int32_t x = x0; x < x1; ++x) {
+        const double d = ds[x], f = d * kRippleSteps;
+        ps[x] = 0;
+        if (d == 0 || (!wholePage && d >= radius)) {
+          ds[x] = kIdentity;
+        } else if (!(f < last)) {
+          beyond.push_back(x);
+        } else {
+          const int32_t i = int32_t(f);  // the table holds fewer than 2^31 entries
+          const float* p = push->data() + i;
+          ps[x] = p[0] + (p[1] - p[0]) * (f - double(i));
+        }
       }
-      const int32_t i = int32_t(f);  // the table holds fewer than 2^31 entries
-      const float* p = push->data() + i;
-      ps[x] = p[0] + (p[1] - p[0]) * (f - double(i));
-    }
+      ds[x1] = 1, ps[x1] = 0;
+      for (int32_t x = x0; x < x1; x += 2) {
+        const D2 s = 1 + D2{ps[x], ps[x + 1]} / D2{ds[x], ds[x + 1]};
+        ss[x] = s[0], ss[x + 1] = s[1];
+      }
+      for (const int32_t x : beyond) {
+        const double e = ds[x];
+        ss[x] = 1 + amplitude * std::sin(k * e) * (wholePage ? 1 : 1 - e / radius) / e;
+      }
+      for (int32_t x = begin; x < std::min(end, lo); ++x) ss[x] = kIdentity;
+      for (int32_t x = std::max(begin, hi); x < end; ++x) ss[x] = kIdentity;
+    };
+    MirroredColumns(width, o.x, factors, [&](int32_t x, int32_t from) { ss[x] = ss[from]; });
+    ss[width] = kIdentity;
+    using F2 = float __attribute__((vector_size(8)));
+    const D2 rowY = D2{} + double(y);
     for (int32_t x = 0; x < width; x += 2) {
-      const D2 dx = D2{double(x), double(x + 1)} - o.x;
-      const D2 d = D2{ds[x], ds[x + 1]}, s = 1 + D2{ps[x], ps[x + 1]} / d;
-      const D2 u = o.x + dx * s, v = o.y + dy * s;
-      for (int32_t j = 0; j < 2 && x + j < width; ++j) {
-        mx[x + j] = float(u[j]), my[x + j] = float(v[j]);
-        if (d[j] >= 0) continue;
-        if (d[j] == -2) {
-          mx[x + j] = float(x + j), my[x + j] = float(y);
-          continue;
-        }
-        const double ex = dx[j], e = std::sqrt(ex * ex + dy2), f = e * kRippleSteps;
-        mx[x + j] = float(x + j), my[x + j] = float(y);
-        if (e == 0 || (!wholePage && e >= radius)) continue;
-        if (f >= double(last)) {
-          const double t = 1 + amplitude * std::sin(k * e) * (wholePage ? 1 : 1 - e / radius) / e;
-          mx[x + j] = float(o.x + ex * t), my[x + j] = float(o.y + dy * t);
-        }
-      }
+      const D2 columns{double(x), double(x + 1)}, dx = columns - o.x, s = D2{ss[x], ss[x + 1]};
+      const auto moved = s == s;
+      const F2 u = __builtin_convertvector(moved ? o.x + dx * s : columns, F2);
+      const F2 v = __builtin_convertvector(moved ? o.y + dy * s : rowY, F2);
+      mx[x] = u[0], my[x] = v[0];
+      if (x + 1 < width) mx[x + 1] = u[1], my[x + 1] = v[1];
     }
   };
 }
