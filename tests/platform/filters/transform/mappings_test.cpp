@@ -153,6 +153,30 @@ TEST(TransformMappings, MapsMoveSomethingAndKeepTheirCentre) {
   }
 }
 
+// Beyond the radius the radial maps are the identity (up to the 1/64 pixel of
+// the interpolated rows), whole rows outside it included, with the centre on
+// a column, halfway between two, near the edge or anywhere.
+TEST(TransformMappings, PixelsBeyondTheRadiusStayPut) {
+  const double R = 9;
+  std::vector<float> mx(kW), my(kW);
+  for (const P offset : {P{4, -3}, P{0.5, 0}, P{-22, 1}, P{0, 0}, P{27.25, -15.5}}) {
+    const fl::Centre c{kW, kH, offset.x, offset.y};
+    const double ox = (kW - 1) * 0.5 + offset.x, oy = (kH - 1) * 0.5 + offset.y;
+    const fl::InverseRowMap maps[] = {fl::SpinWaveMap(c, R, 70, 3), fl::RippleMap(c, R, 4, 2, 0),
+                                      fl::LensMap(c, R), fl::SpinMap(c, R, 90),
+                                      fl::WowMap(c, R, 1)};
+    for (size_t i = 0; i < std::size(maps); ++i)
+      for (int32_t y = 0; y < kH; ++y) {
+        maps[i](y, mx.data(), my.data());
+        for (int32_t x = 0; x < kW; ++x) {
+          if (std::hypot(x - ox, y - oy) < R) continue;
+          ASSERT_NEAR(mx[x], x, 1.0 / 64) << i << " at " << x << "," << y << " about " << ox;
+          ASSERT_NEAR(my[x], y, 1.0 / 64) << i << " at " << x << "," << y << " about " << ox;
+        }
+      }
+  }
+}
+
 // Zero radii, wavelengths and periods (the low slider ends) are the identity.
 TEST(TransformMappings, DegenerateSizesGiveTheIdentity) {
   const fl::InverseRowMap maps[] = {fl::EllipticalMap(kCentre, 0, 12, 0),
