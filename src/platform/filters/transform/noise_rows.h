@@ -114,20 +114,23 @@ CRV_NOISE_INLINE typename L::U HashLanes(uint32_t seed, int32_t x, typename L::U
   return h;
 }
 
-// table[index] in every lane (index 0..7), a register permute where the
-// lanes are wide enough to hold the table.
+// The gradient components kGradX[index] and kGradY[index] in every lane
+// (index 0..7): one register permute each where the lanes hold the whole
+// table; on SSE2, which has none, from the index bits (the same +-1 and +0).
 template <class L>
-CRV_NOISE_INLINE typename L::F Lookup(const float (&table)[8], typename L::U index) {
+CRV_NOISE_INLINE void Gradients(typename L::U index, typename L::F& gx, typename L::F& gy) {
   using F = typename L::F;
   using I = typename L::I;
   if constexpr (L::kCount == 4) {
-    const F low{table[0], table[1], table[2], table[3]};
-    const F high{table[4], table[5], table[6], table[7]};
-    return __builtin_shuffle(low, high, I(index));
+    const I i = I(index), one = I(F{} + 1.f), sign = I{} + int32_t(0x80000000u);
+    const I negativeX = (i == 2) | (i == 3) | (i == 5), zeroX = i >= 6;
+    const I negativeY = (i & 1) != 0, zeroY = (i == 4) | (i == 5);
+    gx = F((one | (negativeX & sign)) & ~zeroX);
+    gy = F((one | (negativeY & sign)) & ~zeroY);
   } else {
-    F t{};
-    for (int32_t i = 0; i < 8; ++i) t[i] = table[i];
-    return __builtin_shuffle(t, I(index));
+    F tx{}, ty{};
+    for (int32_t k = 0; k < 8; ++k) tx[k] = kGradX[k], ty[k] = kGradY[k];
+    gx = __builtin_shuffle(tx, I(index)), gy = __builtin_shuffle(ty, I(index));
   }
 }
 
@@ -142,8 +145,9 @@ struct Corners {
   // The right column from its hashes; the left one the cell before's right
   // column when the cells touch, otherwise from its own hashes.
   CRV_NOISE_INLINE void SetRight(U upper, U lower, F dy, F dyLess1) {
-    bx = Lookup<L>(kGradX, upper), by = Lookup<L>(kGradY, upper) * dy;
-    ex = Lookup<L>(kGradX, lower), ey = Lookup<L>(kGradY, lower) * dyLess1;
+    F gy;
+    Gradients<L>(upper, bx, gy), by = gy * dy;
+    Gradients<L>(lower, ex, gy), ey = gy * dyLess1;
   }
   CRV_NOISE_INLINE void MoveRightToLeft() { ax = bx, ay = by, cx = ex, cy = ey; }
   CRV_NOISE_INLINE F At(float dx, float dxLess1, float u, F v) const {
