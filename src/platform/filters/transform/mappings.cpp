@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -83,6 +84,12 @@ void Inside(double centre, double dy2, double r2, int32_t width, int32_t& lo, in
 // profiles are tabulated over u = sqrt(t), where even t^0.5 is smooth, and
 // read back linearly, so a pixel costs two square roots and no trigonometry.
 constexpr int32_t kTableSteps = 4096;
+
+// The turn of the maps that only push along the radius: with cos 1 and
+// sin 0 the rotation gives back (dx, dy) exactly, so it is skipped.
+struct NoTurn {
+  double operator()(double) const { return 0; }
+};
 constexpr int32_t kRippleSteps = 16;
 
 struct RadialTable {
@@ -114,8 +121,12 @@ InverseRowMap Radial(const Centre& c, double radius, Scale scale, Turn turn, boo
     const double ca = tb.cosTurn[i] + (tb.cosTurn[i + 1] - tb.cosTurn[i]) * w;
     const double sa = tb.sinTurn[i] + (tb.sinTurn[i + 1] - tb.sinTurn[i]) * w;
     const double k = s / t;
-    u = o.x + k * (dx * ca - dy * sa);
-    v = o.y + k * (dx * sa + dy * ca);
+    if constexpr (std::is_same_v<Turn, NoTurn>) {
+      u = o.x + k * dx, v = o.y + k * dy;
+    } else {
+      u = o.x + k * (dx * ca - dy * sa);
+      v = o.y + k * (dx * sa + dy * ca);
+    }
   };
   if (!dense) return SparseRows(c.width, point);
   // Every pixel, each distance once for a pair of columns mirrored about the
@@ -184,7 +195,6 @@ InverseRowMap Radial(const Centre& c, double radius, Scale scale, Turn turn, boo
   };
 }
 
-double NoTurn(double) { return 0; }
 double Lens(double t) { return t * (1 + t) * 0.5; }
 
 }  // namespace
@@ -207,12 +217,12 @@ InverseRowMap EllipticalMap(const Centre& c, double rx, double ry, int32_t optio
   });
 }
 
-InverseRowMap LensMap(const Centre& c, double radius) { return Radial(c, radius, Lens, NoTurn); }
+InverseRowMap LensMap(const Centre& c, double radius) { return Radial(c, radius, Lens, NoTurn{}); }
 
 InverseRowMap PinchMap(const Centre& c, double radius, double amount) {
   const double e = std::exp2(-(amount - 50) / 50);
   return Radial(
-      c, radius, [e](double t) { return std::pow(t, e); }, NoTurn);
+      c, radius, [e](double t) { return std::pow(t, e); }, NoTurn{});
 }
 
 InverseRowMap RippleMap(const Centre& c, double radius, double wavelength, double amplitude,
