@@ -41,4 +41,9 @@ InverseRowMap RandomMap(int32_t width, uint32_t seed, int32_t amount);
 InverseRowMap BumpMap(int32_t width, const uint8_t* grey, int32_t planeWidth, int32_t planeHeight,
                       double strength);
 
+// For tests: the widest row group the marble and Perlin maps made from now
+// on may use, 4 being the SSE2 path, 8 AVX2 and 16 AVX-512 (0 lifts the cap).
+// Returns the lanes the next map will use; every path gives the same bits.
+int32_t CapNoiseLanes(int32_t lanes);
+
 }  // namespace crv::platform::filters

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -16,6 +18,7 @@ namespace crv::platform::filters {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+constexpr double kIdentity = std::numeric_limits<double>::quiet_NaN();
 
 using D2 = double __attribute__((vector_size(16)));
 
@@ -43,18 +46,27 @@ InverseRowMap Identity(int32_t width) {
 }
 
 // Columns mirrored about the centre lie at the same distance from it. Where
-// the centre sits on a column or halfway between two, the columns right of it
-// take the values of their mirrors on the left (copy(x, mirror)); the rest
-// are worked out by compute(begin, end), which may also write entry end.
-template <class Compute, class Copy>
-void MirroredColumns(int32_t width, double centre, Compute compute, Copy copy) {
+// the centre sits on a column or halfway between two, the columns [mid, end)
+// right of it read the values of their mirrors m - x on the left.
+struct Mirror {
+  int32_t mid = 0, end = 0, m = 0;
+  int32_t From(int32_t x) const { return x >= mid && x < end ? m - x : x; }
+};
+
+Mirror MirrorOf(int32_t width, double centre) {
   const double twice = 2 * centre;
-  if (!(centre >= 0 && centre < width) || twice != std::floor(twice)) return compute(0, width);
-  const int32_t m = int32_t(twice), mid = int32_t(std::floor(centre)) + 1;
-  const int32_t end = std::min(width, m + 1);
-  compute(0, mid);
-  for (int32_t x = mid; x < end; ++x) copy(x, m - x);
-  if (end < width) compute(end, width);
+  if (!(centre >= 0 && centre < width) || twice != std::floor(twice)) return {};
+  const int32_t m = int32_t(twice);
+  return {int32_t(std::floor(centre)) + 1, std::min(width, m + 1), m};
+}
+
+// compute(begin, end) over the columns that read no mirror; it may also
+// write entry end.
+template <class Compute>
+void OwnColumns(const Mirror& mirror, int32_t width, Compute compute) {
+  if (mirror.mid >= mirror.end) return compute(0, width);
+  compute(0, mirror.mid);
+  if (mirror.end < width) compute(mirror.end, width);
 }
 
 // The columns [lo, hi) of a row dy2 = dy^2 off the centre that can lie
@@ -72,6 +84,12 @@ void Inside(double centre, double dy2, double r2, int32_t width, int32_t& lo, in
 // profiles are tabulated over u = sqrt(t), where even t^0.5 is smooth, and
 // read back linearly, so a pixel costs two square roots and no trigonometry.
 constexpr int32_t kTableSteps = 4096;
+
+// The turn of the maps that only push along the radius: with cos 1 and
+// sin 0 the rotation gives back (dx, dy) exactly, so it is skipped.
+struct NoTurn {
+  double operator()(double) const { return 0; }
+};
 constexpr int32_t kRippleSteps = 16;
 
 struct RadialTable {
@@ -103,53 +121,80 @@ InverseRowMap Radial(const Centre& c, double radius, Scale scale, Turn turn, boo
     const double ca = tb.cosTurn[i] + (tb.cosTurn[i + 1] - tb.cosTurn[i]) * w;
     const double sa = tb.sinTurn[i] + (tb.sinTurn[i + 1] - tb.sinTurn[i]) * w;
     const double k = s / t;
-    u = o.x + k * (dx * ca - dy * sa);
-    v = o.y + k * (dx * sa + dy * ca);
+    if constexpr (std::is_same_v<Turn, NoTurn>) {
+      u = o.x + k * dx, v = o.y + k * dy;
+    } else {
+      u = o.x + k * (dx * ca - dy * sa);
+      v = o.y + k * (dx * sa + dy * ca);
+    }
   };
   if (!dense) return SparseRows(c.width, point);
-  // Every pixel: the two square roots first, two pixels at a time, then the
-  // table reads of the pixels inside the radius.
+  // Every pixel, each distance once for a pair of columns mirrored about the
+  // centre: the two square roots and the division two pixels at a time, the
+  // table reads one by one, then the positions two pixels at a time. Identity
+  // pixels (outside the radius, the centre) hold k = NaN.
   const int32_t width = c.width;
   return [=](int32_t y, float* mx, float* my) {
     const RadialTable& tb = *table;
-    thread_local std::vector<double> roots;
-    roots.resize(size_t(width) * 2 + 2);
-    double* const ts = roots.data();
-    double* const fs = ts + width + 1;
+    thread_local std::vector<double> scratch;
+    const size_t stride = size_t(width) + 2;
+    scratch.resize(stride * 4);
+    double* const ts = scratch.data();  // then k = s / t
+    double* const fs = ts + stride;     // then s
+    double* const cs = fs + stride;
+    double* const sn = cs + stride;
+    double* const ss = fs;
+    double* const ks = ts;
     const double dy = y - o.y, dy2 = dy * dy;
-    int32_t lo, hi;  // the roots of the columns outside are never read
+    int32_t lo, hi;  // the columns outside are the identity
     Inside(o.x, dy2, r2, width, lo, hi);
-    MirroredColumns(
-        width, o.x,
-        [&](int32_t begin, int32_t end) {
-          for (int32_t x = std::max(begin, lo); x < std::min(end, hi); x += 2) {
-            const D2 dx = D2{double(x), double(x + 1)} - o.x;
-            const D2 t = Sqrt(dx * dx + dy2) * inverseRadius;
-            const D2 f = Sqrt(t) * double(kTableSteps);
-            ts[x] = t[0], ts[x + 1] = t[1], fs[x] = f[0], fs[x + 1] = f[1];
-          }
-        },
-        [&](int32_t x, int32_t from) { ts[x] = ts[from], fs[x] = fs[from]; });
-    for (int32_t x = 0; x < width; ++x) {
-      const double dx = x - o.x, d2 = dx * dx + dy2;
-      if (d2 >= r2 || d2 == 0) {
-        mx[x] = float(x), my[x] = float(y);
-        continue;
+    auto profile = [&](int32_t begin, int32_t end) {
+      const int32_t x0 = std::max(begin, lo), x1 = std::min(end, hi);
+      for (int32_t x = x0; x < x1; x += 2) {
+        const D2 dx = D2{double(x), double(x + 1)} - o.x;
+        const D2 t = Sqrt(dx * dx + dy2) * inverseRadius;
+        const D2 f = Sqrt(t) * double(kTableSteps);
+        ts[x] = t[0], ts[x + 1] = t[1], fs[x] = f[0], fs[x + 1] = f[1];
       }
-      const double t = ts[x], f = fs[x];
-      const int32_t i = int32_t(f);
-      const double w = f - i;
-      const double s = tb.scale[i] + (tb.scale[i + 1] - tb.scale[i]) * w;
-      const double ca = tb.cosTurn[i] + (tb.cosTurn[i + 1] - tb.cosTurn[i]) * w;
-      const double sa = tb.sinTurn[i] + (tb.sinTurn[i + 1] - tb.sinTurn[i]) * w;
-      const double k = s / t;
-      mx[x] = float(o.x + k * (dx * ca - dy * sa));
-      my[x] = float(o.y + k * (dx * sa + dy * ca));
+      for (int32_t x = x0; x < x1; ++x) {
+        const double dx = x - o.x, d2 = dx * dx + dy2;
+        if (d2 >= r2 || d2 == 0) {
+          ss[x] = cs[x] = sn[x] = 0, ts[x] = kIdentity;
+          continue;
+        }
+        const double f = fs[x];
+        const int32_t i = int32_t(f);
+        const double w = f - i;
+        ss[x] = tb.scale[i] + (tb.scale[i + 1] - tb.scale[i]) * w;
+        cs[x] = tb.cosTurn[i] + (tb.cosTurn[i + 1] - tb.cosTurn[i]) * w;
+        sn[x] = tb.sinTurn[i] + (tb.sinTurn[i + 1] - tb.sinTurn[i]) * w;
+      }
+      if (x0 < x1) ss[x1] = 0, ts[x1] = 1;  // the second lane of an odd count
+      for (int32_t x = x0; x < x1; x += 2) {
+        const D2 k = D2{ss[x], ss[x + 1]} / D2{ts[x], ts[x + 1]};
+        ks[x] = k[0], ks[x + 1] = k[1];
+      }
+      for (int32_t x = begin; x < std::min(end, lo); ++x) ks[x] = kIdentity, cs[x] = sn[x] = 0;
+      for (int32_t x = std::max(begin, hi); x < end; ++x) ks[x] = kIdentity, cs[x] = sn[x] = 0;
+    };
+    const Mirror mirror = MirrorOf(width, o.x);
+    OwnColumns(mirror, width, profile);
+    ks[width] = kIdentity, cs[width] = sn[width] = 0;
+    using F2 = float __attribute__((vector_size(8)));
+    const D2 rowY = D2{} + double(y);
+    for (int32_t x = 0; x < width; x += 2) {
+      const D2 columns{double(x), double(x + 1)}, dx = columns - o.x;
+      const int32_t i = mirror.From(x), j = mirror.From(x + 1);
+      const D2 k{ks[i], ks[j]}, ca{cs[i], cs[j]}, sa{sn[i], sn[j]};
+      const auto moved = k == k;
+      const F2 u = __builtin_convertvector(moved ? o.x + k * (dx * ca - dy * sa) : columns, F2);
+      const F2 v = __builtin_convertvector(moved ? o.y + k * (dx * sa + dy * ca) : rowY, F2);
+      mx[x] = u[0], my[x] = v[0];
+      if (x + 1 < width) mx[x + 1] = u[1], my[x + 1] = v[1];
     }
   };
 }
 
-double NoTurn(double) { return 0; }
 double Lens(double t) { return t * (1 + t) * 0.5; }
 
 }  // namespace
@@ -172,12 +217,12 @@ InverseRowMap EllipticalMap(const Centre& c, double rx, double ry, int32_t optio
   });
 }
 
-InverseRowMap LensMap(const Centre& c, double radius) { return Radial(c, radius, Lens, NoTurn); }
+InverseRowMap LensMap(const Centre& c, double radius) { return Radial(c, radius, Lens, NoTurn{}); }
 
 InverseRowMap PinchMap(const Centre& c, double radius, double amount) {
   const double e = std::exp2(-(amount - 50) / 50);
   return Radial(
-      c, radius, [e](double t) { return std::pow(t, e); }, NoTurn);
+      c, radius, [e](double t) { return std::pow(t, e); }, NoTurn{});
 }
 
 InverseRowMap RippleMap(const Centre& c, double radius, double wavelength, double amplitude,
@@ -201,61 +246,68 @@ InverseRowMap RippleMap(const Centre& c, double radius, double wavelength, doubl
     (*push)[i] =
         float(amplitude * std::sin(k * d) * (wholePage ? 1 : std::max(0.0, 1 - d / radius)));
   }
-  // Per row: the distances two pixels at a time, the pushes read from the
-  // table, then the positions two pixels at a time; the centre, the pixels
-  // outside the radius and those beyond the table are settled one by one.
+  // Per row: the factor s = 1 + push / d of each distance, once for each
+  // pair of columns mirrored about the centre, then the positions
+  // o + (dx, dy) s. The distances and divisions go two pixels at a time, the
+  // table reads one by one. Identity pixels (outside the radius, the centre)
+  // hold s = NaN; those beyond the table compute the push directly.
+  const double r2 = radius * radius;
+  const double last = double(push->size() - 1);
   return [=](int32_t y, float* mx, float* my) {
     thread_local std::vector<double> scratch;
-    scratch.resize(size_t(width) * 2 + 2);
+    thread_local std::vector<int32_t> beyond;
+    scratch.resize(size_t(width) * 3 + 6);
     double* const ds = scratch.data();
-    double* const ps = ds + width + 1;
+    double* const ps = ds + width + 2;
+    double* const ss = ps + width + 2;
     const double dy = y - o.y, dy2 = dy * dy;
     int32_t lo = 0, hi = width;  // the columns outside are the identity
-    if (!wholePage) Inside(o.x, dy2, radius * radius, width, lo, hi);
-    MirroredColumns(
-        width, o.x,
-        [&](int32_t begin, int32_t end) {
-          for (int32_t x = std::max(begin, lo); x < std::min(end, hi); x += 2) {
-            const D2 dx = D2{double(x), double(x + 1)} - o.x, d = Sqrt(dx * dx + dy2);
-            ds[x] = d[0], ds[x + 1] = d[1];
-          }
-        },
-        [&](int32_t x, int32_t from) { ds[x] = ds[from]; });
-    ds[width] = 1, ps[width] = 0;
-    const size_t last = push->size() - 1;
-    for (int32_t x = 0; x < width; ++x) {
-      if (x < lo || x >= hi) {
-        ps[x] = 0, ds[x] = -2;  // the identity
-        continue;
+    if (!wholePage) Inside(o.x, dy2, r2, width, lo, hi);
+    auto factors = [&](int32_t begin, int32_t end) {
+      const int32_t x0 = std::max(begin, lo), x1 = std::min(end, hi);
+      for (int32_t x = x0; x < x1; x += 2) {
+        const D2 dx = D2{double(x), double(x + 1)} - o.x, d = Sqrt(dx * dx + dy2);
+        ds[x] = d[0], ds[x + 1] = d[1];
       }
-      const double d = ds[x], f = d * kRippleSteps;
-      if (d == 0 || (!wholePage && d >= radius) || f >= double(last)) {
-        ps[x] = 0, ds[x] = -1;  // settled below
-        continue;
+      beyond.clear();
+      for (int32_t x = x0; x < x1; ++x) {
+        const double d = ds[x], f = d * kRippleSteps;
+        ps[x] = 0;
+        if (d == 0 || (!wholePage && d >= radius)) {
+          ds[x] = kIdentity;
+        } else if (!(f < last)) {
+          beyond.push_back(x);
+        } else {
+          const int32_t i = int32_t(f);  // the table holds fewer than 2^31 entries
+          const float* p = push->data() + i;
+          ps[x] = p[0] + (p[1] - p[0]) * (f - double(i));
+        }
       }
-      const int32_t i = int32_t(f);  // the table holds fewer than 2^31 entries
-      const float* p = push->data() + i;
-      ps[x] = p[0] + (p[1] - p[0]) * (f - double(i));
-    }
+      if (x0 < x1) ds[x1] = 1, ps[x1] = 0;  // the second lane of an odd count
+      for (int32_t x = x0; x < x1; x += 2) {
+        const D2 s = 1 + D2{ps[x], ps[x + 1]} / D2{ds[x], ds[x + 1]};
+        ss[x] = s[0], ss[x + 1] = s[1];
+      }
+      for (const int32_t x : beyond) {
+        const double e = ds[x];
+        ss[x] = 1 + amplitude * std::sin(k * e) * (wholePage ? 1 : 1 - e / radius) / e;
+      }
+      for (int32_t x = begin; x < std::min(end, lo); ++x) ss[x] = kIdentity;
+      for (int32_t x = std::max(begin, hi); x < end; ++x) ss[x] = kIdentity;
+    };
+    const Mirror mirror = MirrorOf(width, o.x);
+    OwnColumns(mirror, width, factors);
+    ss[width] = kIdentity;
+    using F2 = float __attribute__((vector_size(8)));
+    const D2 rowY = D2{} + double(y);
     for (int32_t x = 0; x < width; x += 2) {
-      const D2 dx = D2{double(x), double(x + 1)} - o.x;
-      const D2 d = D2{ds[x], ds[x + 1]}, s = 1 + D2{ps[x], ps[x + 1]} / d;
-      const D2 u = o.x + dx * s, v = o.y + dy * s;
-      for (int32_t j = 0; j < 2 && x + j < width; ++j) {
-        mx[x + j] = float(u[j]), my[x + j] = float(v[j]);
-        if (d[j] >= 0) continue;
-        if (d[j] == -2) {
-          mx[x + j] = float(x + j), my[x + j] = float(y);
-          continue;
-        }
-        const double ex = dx[j], e = std::sqrt(ex * ex + dy2), f = e * kRippleSteps;
-        mx[x + j] = float(x + j), my[x + j] = float(y);
-        if (e == 0 || (!wholePage && e >= radius)) continue;
-        if (f >= double(last)) {
-          const double t = 1 + amplitude * std::sin(k * e) * (wholePage ? 1 : 1 - e / radius) / e;
-          mx[x + j] = float(o.x + ex * t), my[x + j] = float(o.y + dy * t);
-        }
-      }
+      const D2 columns{double(x), double(x + 1)},
+          dx = columns - o.x, s = D2{ss[mirror.From(x)], ss[mirror.From(x + 1)]};
+      const auto moved = s == s;
+      const F2 u = __builtin_convertvector(moved ? o.x + dx * s : columns, F2);
+      const F2 v = __builtin_convertvector(moved ? o.y + dy * s : rowY, F2);
+      mx[x] = u[0], my[x] = v[0];
+      if (x + 1 < width) mx[x + 1] = u[1], my[x + 1] = v[1];
     }
   };
 }

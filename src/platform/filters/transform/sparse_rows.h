@@ -32,6 +32,18 @@ bool OnLine(const Point& point, int32_t y, int32_t x, int32_t x0, double u0, dou
          std::fabs(v0 + (v1 - v0) * f - v) <= kTolerance;
 }
 
+// out[i] = start + step * i for 0 < i < n, four at a time (the same float
+// operations as one by one).
+inline void Line(float* out, float start, float step, int32_t n) {
+  using F4 = float __attribute__((vector_size(16)));
+  int32_t i = 1;
+  for (; i + 3 < n; i += 4) {
+    const F4 v = start + step * (F4{0, 1, 2, 3} + float(i));
+    __builtin_memcpy(out + i, &v, sizeof v);
+  }
+  for (; i < n; ++i) out[i] = start + step * float(i);
+}
+
 // Fills x0 + 1 .. x1 - 1 between the known ends. The segment is a line when
 // its middle and both quarter points are (a single middle can sit on the
 // line of a wave that swings either side of it); otherwise it is halved.
@@ -50,8 +62,7 @@ void Fill(const Point& point, int32_t y, int32_t x0, double u0, double v0, int32
   if (line) {
     const float du = float((u1 - u0) / (x1 - x0)), dv = float((v1 - v0) / (x1 - x0));
     const float fu = float(u0), fv = float(v0);
-    for (int32_t i = 1; i < x1 - x0; ++i)
-      mx[x0 + i] = fu + du * float(i), my[x0 + i] = fv + dv * float(i);
+    Line(mx + x0, fu, du, x1 - x0), Line(my + x0, fv, dv, x1 - x0);
     mx[xm] = float(um), my[xm] = float(vm);
     return;
   }

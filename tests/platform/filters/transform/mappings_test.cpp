@@ -153,6 +153,30 @@ TEST(TransformMappings, MapsMoveSomethingAndKeepTheirCentre) {
   }
 }
 
+// Beyond the radius the radial maps are the identity (up to the 1/64 pixel of
+// the interpolated rows), whole rows outside it included, with the centre on
+// a column, halfway between two, near the edge or anywhere.
+TEST(TransformMappings, PixelsBeyondTheRadiusStayPut) {
+  const double R = 9;
+  std::vector<float> mx(kW), my(kW);
+  for (const P offset : {P{4, -3}, P{0.5, 0}, P{-22, 1}, P{0, 0}, P{27.25, -15.5}}) {
+    const fl::Centre c{kW, kH, offset.x, offset.y};
+    const double ox = (kW - 1) * 0.5 + offset.x, oy = (kH - 1) * 0.5 + offset.y;
+    const fl::InverseRowMap maps[] = {fl::SpinWaveMap(c, R, 70, 3), fl::RippleMap(c, R, 4, 2, 0),
+                                      fl::LensMap(c, R), fl::SpinMap(c, R, 90),
+                                      fl::WowMap(c, R, 1)};
+    for (size_t i = 0; i < std::size(maps); ++i)
+      for (int32_t y = 0; y < kH; ++y) {
+        maps[i](y, mx.data(), my.data());
+        for (int32_t x = 0; x < kW; ++x) {
+          if (std::hypot(x - ox, y - oy) < R) continue;
+          ASSERT_NEAR(mx[x], x, 1.0 / 64) << i << " at " << x << "," << y << " about " << ox;
+          ASSERT_NEAR(my[x], y, 1.0 / 64) << i << " at " << x << "," << y << " about " << ox;
+        }
+      }
+  }
+}
+
 // Zero radii, wavelengths and periods (the low slider ends) are the identity.
 TEST(TransformMappings, DegenerateSizesGiveTheIdentity) {
   const fl::InverseRowMap maps[] = {fl::EllipticalMap(kCentre, 0, 12, 0),
@@ -235,6 +259,52 @@ TEST(DisplacementMaps, NoiseRowsDoNotDependOnTheOrderAsked) {
     ASSERT_EQ(row, inOrder[size_t(i) * kH + y]) << i << " row " << y;
   }
   EXPECT_NE(inOrder[7], inOrder[2 * kH + 7]);  // the seed tells the maps apart
+}
+
+// Marble's u is x + xStrength (T - 0.5) with the turbulence T of field a:
+// four octaves of |noise| at p * 2^k / cell, weighted 2^-k, cell 64 / scale.
+// Every row-group width the CPU runs gives the baseline's bits, on a width
+// and height that leave partial groups, and at a scale whose cells are
+// smaller than a pixel.
+TEST(DisplacementMaps, NoisePathsAgreeWithTheBaselineAndTheFormula) {
+  struct Spec {
+    uint32_t seed;
+    double scale;
+  };
+  const Spec specs[] = {{5, 40}, {9, 3}, {2, 900}};
+  auto rowsOf = [](const fl::InverseRowMap& map) {
+    std::vector<float> all(size_t(2) * kW * kH);
+    for (int32_t y = kH - 1; y >= 0; --y)  // from the bottom: the groups start mid-way
+      map(y, all.data() + size_t(y) * kW, all.data() + size_t(kH + y) * kW);
+    return all;
+  };
+  ASSERT_EQ(fl::CapNoiseLanes(4), 4);
+  std::vector<std::vector<float>> baseline;
+  for (const Spec& s : specs) {
+    baseline.push_back(rowsOf(fl::MarbleMap(kW, s.seed, s.scale, 30, 20)));
+    baseline.push_back(rowsOf(fl::PerlinDisplacementMap(kW, s.seed, 64 / s.scale, 9, 4)));
+    for (int32_t y = 0; y < kH; y += 5)
+      for (int32_t x = 0; x < kW; ++x) {
+        double t = 0, w = 1;
+        for (int32_t k = 0; k < 4; ++k, w *= 0.5) {
+          const double f = s.scale / 64 * std::exp2(k);
+          t += std::fabs(fl::GradientNoise(s.seed + k, x * f, y * f)) * w;
+        }
+        ASSERT_NEAR(baseline[baseline.size() - 2][size_t(y) * kW + x], x + 30 * (t - 0.5), 2e-3)
+            << s.scale << ": " << x << "," << y;
+      }
+  }
+  for (const int32_t lanes : {8, 16}) {
+    if (fl::CapNoiseLanes(lanes) != lanes) continue;  // not on this CPU
+    for (size_t i = 0; i < std::size(specs); ++i) {
+      EXPECT_EQ(rowsOf(fl::MarbleMap(kW, specs[i].seed, specs[i].scale, 30, 20)), baseline[2 * i])
+          << lanes << " lanes, marble " << specs[i].scale;
+      EXPECT_EQ(rowsOf(fl::PerlinDisplacementMap(kW, specs[i].seed, 64 / specs[i].scale, 9, 4)),
+                baseline[2 * i + 1])
+          << lanes << " lanes, perlin " << specs[i].scale;
+    }
+  }
+  fl::CapNoiseLanes(0);
 }
 
 TEST(DisplacementMaps, BumpSlopesPushThePixels) {
