@@ -9,6 +9,7 @@
 
 #include "platform/filters/transform/displacement_maps.h"
 #include "platform/filters/transform/noise_rows.h"
+#include "platform/system/cpu_paths.h"
 
 namespace crv::platform::filters::noise {
 namespace {
@@ -57,7 +58,8 @@ std::atomic<int32_t> laneCap{0};  // 0: no cap
 }  // namespace
 
 const Path& ChosenPath() {
-  const int32_t cap = laneCap.load(std::memory_order_relaxed);
+  // Forcing the baseline forms everywhere forces this one too.
+  const int32_t cap = UseAvx2() ? laneCap.load(std::memory_order_relaxed) : 4;
   const Path* chosen = &kPaths[0];
   for (const Path& p : kPaths)
     if ((cap == 0 || p.lanes <= cap) && p.supported()) chosen = &p;
