@@ -180,19 +180,28 @@ TwirlMap::TwirlMap(double angle, double rx, double ry, bool squared, int32_t wid
 // column's position comes from a table.
 void TwirlMap::operator()(int32_t y, float* mx, float* my) const {
   const double nv = (y + 0.5 - cy_) / ry_, nv2 = nv * nv;
-  std::copy(still_.begin(), still_.end(), mx);
-  FillRow(my, width_, float(cy_ + nv * ry_ - 0.5));
-  if (nv2 >= 1.0) return;  // r2 >= 1 on the whole row
+  const float still = float(cy_ + nv * ry_ - 0.5);
   const int32_t half = (width_ + 1) / 2;
-  int32_t first = 0, last = half;  // the first column of the run
-  while (first < last) {
-    const int32_t mid = (first + last) / 2;
-    const double nu = nus_[size_t(mid)];
-    if (nu * nu + nv2 < 1.0)
-      last = mid;
-    else
-      first = mid + 1;
+  int32_t first = half, last = half;  // the first column of the run
+  if (nv2 < 1.0) {                    // else r2 >= 1 on the whole row
+    first = 0;
+    while (first < last) {
+      const int32_t mid = (first + last) / 2;
+      const double nu = nus_[size_t(mid)];
+      if (nu * nu + nv2 < 1.0)
+        last = mid;
+      else
+        first = mid + 1;
+    }
   }
+  // The run and its mirror span columns first..width - 1 - first; the
+  // columns outside keep their places (with no run, the two halves meet).
+  const int32_t tail = width_ - first;
+  std::copy_n(still_.begin(), first, mx);
+  std::copy(still_.begin() + tail, still_.end(), mx + tail);
+  FillRow(my, first, still);
+  FillRow(my + tail, first, still);
+  if (first >= half) return;
   int32_t x = first;
 #if defined(__SSE2__)
   // Columns x and x + 1 (the second only when inside the run) and their
