@@ -295,17 +295,17 @@ void RunKaleidoscope(const EffectValues& v, uint8_t* bgra, int32_t width, int32_
     const double ck = cs[k], sk = sn[k];
     int32_t x = x0;
 #if defined(__SSE2__)
-    // Two pixels at a time, the same operations in the same order.
-    const __m128d vck = _mm_set1_pd(ck), vsk = _mm_set1_pd(sk), vdy = _mm_set1_pd(dy),
-                  vcx = _mm_set1_pd(cx), vcy = _mm_set1_pd(cy), half = _mm_set1_pd(0.5),
-                  two = _mm_set1_pd(2.0), sign = _mm_set1_pd(-0.0);
-    __m128d vx = _mm_set_pd(x0 + 1.0, x0);
-    for (; x + 2 <= x1; x += 2, vx = _mm_add_pd(vx, two)) {
-      const __m128d dx = _mm_sub_pd(_mm_add_pd(vx, half), vcx);
-      const __m128d sx = _mm_add_pd(_mm_mul_pd(dx, vck), _mm_mul_pd(vdy, vsk));
-      const __m128d sy =
-          reflect ? _mm_sub_pd(_mm_mul_pd(dx, vsk), _mm_mul_pd(vdy, vck))
-                  : _mm_add_pd(_mm_mul_pd(_mm_xor_pd(dx, sign), vsk), _mm_mul_pd(vdy, vck));
+    // Two pixels at a time, the same values as below: dx is a whole number
+    // (the centre lies on a pixel centre), so stepping it by two is exact;
+    // the dy terms are the run's own, and -dx sk + dy ck is dy ck - dx sk.
+    const __m128d vck = _mm_set1_pd(ck), vsk = _mm_set1_pd(sk), dyS = _mm_set1_pd(dy * sk),
+                  dyC = _mm_set1_pd(dy * ck), vcx = _mm_set1_pd(cx), vcy = _mm_set1_pd(cy),
+                  half = _mm_set1_pd(0.5), two = _mm_set1_pd(2.0);
+    __m128d dx = _mm_set_pd(x0 + 1 + 0.5 - cx, x0 + 0.5 - cx);
+    for (; x + 2 <= x1; x += 2, dx = _mm_add_pd(dx, two)) {
+      const __m128d sx = _mm_add_pd(_mm_mul_pd(dx, vck), dyS);
+      const __m128d dxs = _mm_mul_pd(dx, vsk);
+      const __m128d sy = reflect ? _mm_sub_pd(dxs, dyC) : _mm_sub_pd(dyC, dxs);
       _mm_storel_pi(reinterpret_cast<__m64*>(mx + x),
                     _mm_cvtpd_ps(_mm_sub_pd(_mm_add_pd(vcx, sx), half)));
       _mm_storel_pi(reinterpret_cast<__m64*>(my + x),
