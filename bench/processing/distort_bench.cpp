@@ -5,15 +5,19 @@
 // (OpenCV on the same thread count), timed in the same run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "bench_util.h"
 #include "core/engine_state.h"
 #include "corvane.h"
+#include "platform/effects/distort_maps.h"
 #include "platform/effects/effects.h"
 
 #ifdef CORVANE_BENCH_OPENCV
@@ -123,6 +127,53 @@ BENCHMARK(BM_DistortEffectVsRemap)
     ->DenseRange(0, 6)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// The sampler's own share: a bare cv::remap with the maps of twirl and
+// waves (as in kRemapCases, clamped to the page) against one with the shift
+// by a third of a pixel. Scattered maps read the source less locally, so
+// this ratio is the floor of the effect's ratio above.
+void BM_DistortOwnMapRemap(benchmark::State& state) {
+  const bool waves = state.range(0) == 1;
+  state.SetLabel(waves ? "waves" : "twirl");
+  crv::Engine().core.pool.SetThreadCount(0);
+  const int32_t threads = crv::Engine().core.pool.ThreadCount();
+  std::vector<uint8_t> img = Noise(), out(img.size());
+  cv::Mat shiftX(kSide, kSide, CV_32FC1), shiftY(kSide, kSide, CV_32FC1);
+  cv::Mat ownX(kSide, kSide, CV_32FC1), ownY(kSide, kSide, CV_32FC1);
+  constexpr double kPi = std::numbers::pi;
+  const fx::StraightWavesMap wavesMap(30, 2 * kPi / 40, std::cos(kPi / 6), std::sin(kPi / 6), kSide,
+                                      kSide);
+  const fx::TwirlMap twirlMap(288 * kPi / 180, 2048 * 0.6, 2048 * 0.6, false, kSide, kSide);
+  for (int32_t y = 0; y < kSide; ++y) {
+    float *mx = ownX.ptr<float>(y), *my = ownY.ptr<float>(y);
+    if (waves)
+      wavesMap(y, mx, my);
+    else
+      twirlMap(y, mx, my);
+    for (int32_t x = 0; x < kSide; ++x) {
+      mx[x] = std::clamp(mx[x], 0.0f, kSide - 1.0f), my[x] = std::clamp(my[x], 0.0f, kSide - 1.0f);
+      shiftX.at<float>(y, x) = float(x) + 0.33f, shiftY.at<float>(y, x) = float(y) + 0.33f;
+    }
+  }
+  const cv::Mat in(kSide, kSide, CV_8UC4, img.data()), dst(kSide, kSide, CV_8UC4, out.data());
+  cv::setNumThreads(threads);
+  double own = 0, base = 0;
+  for (auto _ : state) {
+    const double t = crv::bench::TimeSeconds([&] {
+      cv::Mat o = dst;
+      cv::remap(in, o, ownX, ownY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    });
+    state.SetIterationTime(t);
+    own += t;
+    base += crv::bench::TimeSeconds([&] {
+      cv::Mat o = dst;
+      cv::remap(in, o, shiftX, shiftY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    });
+  }
+  state.counters["x_shift_remap"] = own / base;
+  state.counters["threads"] = threads;
+}
+BENCHMARK(BM_DistortOwnMapRemap)->DenseRange(0, 1)->UseManualTime()->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

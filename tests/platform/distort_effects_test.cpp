@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "corvane.h"
 #include "platform/effects/effects.h"
 
 namespace {
@@ -106,6 +107,29 @@ TEST(DistortEffects, EveryByteMovesAloneAndAlike) {
         ASSERT_EQ(plane[i], whole[i + k]) << c.label << " byte " << k << " at " << i / 4;
     }
   }
+}
+
+// The map builders keep per-thread state (glass) and per-row work split
+// across threads: bands of rows on one thread or several give the same bytes.
+TEST(DistortEffects, ResultsDoNotDependOnTheThreadCount) {
+  const int32_t w = 203, h = 171;
+  const auto image = Seeded(w, h, 5);
+  const EffectCase cases[] = {
+      {"twirl", 6, {{3, 288}, {4, 60}, {5, 90}, {7, 1}}},
+      {"waves", 16, {{3, 300}, {4, 9}, {6, 30}}},
+      {"glass", 39, {{3, 7}, {4, 300}, {5, 12}}},
+      {"kaleidoscope", 49, {{3, 90}, {4, 70}, {5, 6}}},
+  };
+  for (const EffectCase& c : cases) {
+    auto one = image, many = image;
+    CRV_SetThreadCount(1);
+    ASSERT_TRUE(RunEffect(c.id, c.values, one, w, h)) << c.label;
+    CRV_SetThreadCount(4);
+    ASSERT_TRUE(RunEffect(c.id, c.values, many, w, h)) << c.label;
+    EXPECT_NE(one, image) << c.label;
+    EXPECT_EQ(one, many) << c.label;
+  }
+  CRV_SetThreadCount(0);
 }
 
 TEST(DistortEffects, SeedsRepeatAndDecide) {

@@ -14,6 +14,9 @@
 
 #include "core/row_pool.h"
 #include "platform/effects/distort_kernels.h"
+#include "platform/effects/distort_maps.h"
+#include "platform/effects/distort_rows.h"
+#include "platform/effects/distort_sine.h"
 
 namespace crv::platform::effects {
 
@@ -63,10 +66,10 @@ Sector SectorOf(double dx, double dy, double step, double wedge, int32_t sectors
 }
 
 // Neighbouring pixels mostly share a sector: the edge rays of each sector
-// (and, for mirrored wedges, its middle ray) let a pixel be placed in the
-// previous pixel's sector by cross products alone, when it lies more than
-// 2e-4 radians inside it and off the middle ray; else SectorOf decides. Only
-// for sectors narrower than a half turn, where two sides bound a sector.
+// (and, for mirrored wedges, its middle ray) tell by cross products alone
+// whether a pixel lies more than 2e-4 radians inside a given sector and off
+// its middle ray, where SectorOf gives that sector and side too. Only for
+// sectors narrower than a half turn, where two sides bound a sector.
 struct SectorRays {
   SectorRays(double step, double wedge, int32_t sectors, bool repeat)
       : usable(sectors >= 3), mirror(!repeat) {
@@ -156,6 +159,101 @@ void RemapInPlace(uint8_t* bgra, int32_t width, int32_t height, const imaging::I
   imaging::RemapRGBA32(copy.get(), bgra, width, height, bounded, edge, clear);
 }
 
+TwirlMap::TwirlMap(double angle, double rx, double ry, bool squared, int32_t width, int32_t height)
+    : angle_(angle),
+      cx_(width * 0.5),
+      cy_(height * 0.5),
+      rx_(rx),
+      ry_(ry),
+      squared_(squared),
+      width_(width) {
+  // The spare column keeps two-at-a-time reads inside the table.
+  for (int32_t x = 0; x <= width; ++x) nus_.push_back((x + 0.5 - cx_) / rx);
+  for (int32_t x = 0; x < width; ++x) still_.push_back(float(cx_ + nus_[size_t(x)] * rx - 0.5));
+}
+
+// Column x and its mirror width - 1 - x lie at exactly opposite nu (the
+// offsets from the centre are halves, so negating them is exact), hence at
+// the same radius and turn: one cosine and sine serve both. The left half's
+// columns inside the ellipse are a run ending at the middle, as |nu| shrinks
+// toward it; outside, a pixel maps to itself through the same formula, so its
+// column's position comes from a table.
+void TwirlMap::operator()(int32_t y, float* mx, float* my) const {
+  const double nv = (y + 0.5 - cy_) / ry_, nv2 = nv * nv;
+  const float still = float(cy_ + nv * ry_ - 0.5);
+  const int32_t half = (width_ + 1) / 2;
+  int32_t first = half, last = half;  // the first column of the run
+  if (nv2 < 1.0) {                    // else r2 >= 1 on the whole row
+    first = 0;
+    while (first < last) {
+      const int32_t mid = (first + last) / 2;
+      const double nu = nus_[size_t(mid)];
+      if (nu * nu + nv2 < 1.0)
+        last = mid;
+      else
+        first = mid + 1;
+    }
+  }
+  // The run and its mirror span columns first..width - 1 - first; the
+  // columns outside keep their places (with no run, the two halves meet).
+  const int32_t tail = width_ - first;
+  std::copy_n(still_.begin(), first, mx);
+  std::copy(still_.begin() + tail, still_.end(), mx + tail);
+  FillRow(my, first, still);
+  FillRow(my + tail, first, still);
+  if (first >= half) return;
+  int32_t x = first;
+#if defined(__SSE2__)
+  // Columns x and x + 1 (the second only when inside the run) and their
+  // mirrors, stored last so the middle column of an odd width takes the
+  // mirror's value, as the formula gives it either way.
+  const __m128d vnv = _mm_set1_pd(nv), vnv2 = _mm_set1_pd(nv2), one = _mm_set1_pd(1.0),
+                angle = _mm_set1_pd(angle_), vcx = _mm_set1_pd(cx_), vcy = _mm_set1_pd(cy_),
+                vrx = _mm_set1_pd(rx_), vry = _mm_set1_pd(ry_), vhalf = _mm_set1_pd(0.5),
+                sign = _mm_set1_pd(-0.0);
+  const auto position = [&](__m128d centre, __m128d su, __m128d radius) {
+    return _mm_cvtpd_ps(_mm_sub_pd(_mm_add_pd(centre, _mm_mul_pd(su, radius)), vhalf));
+  };
+  for (; x < half; x += 2) {
+    const __m128d nu = _mm_loadu_pd(nus_.data() + x), neg = _mm_xor_pd(nu, sign);
+    const __m128d fall = _mm_sub_pd(one, _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(nu, nu), vnv2)));
+    __m128d s, c;
+    SinCos2(_mm_mul_pd(angle, squared_ ? _mm_mul_pd(fall, fall) : fall), &s, &c);
+    const __m128d nvs = _mm_mul_pd(vnv, s), nvc = _mm_mul_pd(vnv, c);
+    const __m128 lx = position(vcx, _mm_sub_pd(_mm_mul_pd(nu, c), nvs), vrx);
+    const __m128 ly = position(vcy, _mm_add_pd(_mm_mul_pd(nu, s), nvc), vry);
+    // The mirrors in reversed lane order: column width - 2 - x first.
+    const __m128d rneg = _mm_shuffle_pd(neg, neg, 1), rc = _mm_shuffle_pd(c, c, 1),
+                  rs = _mm_shuffle_pd(s, s, 1), rnvs = _mm_shuffle_pd(nvs, nvs, 1),
+                  rnvc = _mm_shuffle_pd(nvc, nvc, 1);
+    const __m128 rx = position(vcx, _mm_sub_pd(_mm_mul_pd(rneg, rc), rnvs), vrx);
+    const __m128 ry = position(vcy, _mm_add_pd(_mm_mul_pd(rneg, rs), rnvc), vry);
+    const int32_t xm = width_ - 2 - x;
+    if (x + 1 < half) {
+      _mm_storel_pi(reinterpret_cast<__m64*>(mx + x), lx);
+      _mm_storel_pi(reinterpret_cast<__m64*>(my + x), ly);
+      _mm_storel_pi(reinterpret_cast<__m64*>(mx + xm), rx);
+      _mm_storel_pi(reinterpret_cast<__m64*>(my + xm), ry);
+    } else {
+      _mm_store_ss(mx + x, lx);
+      _mm_store_ss(my + x, ly);
+      _mm_store_ss(mx + xm + 1, _mm_shuffle_ps(rx, rx, 1));
+      _mm_store_ss(my + xm + 1, _mm_shuffle_ps(ry, ry, 1));
+    }
+  }
+#endif
+  for (; x < half; ++x) {
+    const double nu = nus_[size_t(x)], fall = 1.0 - std::sqrt(nu * nu + nv2);
+    double s, c;
+    SinCos1(angle_ * (squared_ ? fall * fall : fall), &s, &c);
+    const int32_t xm = width_ - 1 - x;
+    mx[x] = float(cx_ + (nu * c - nv * s) * rx_ - 0.5);
+    my[x] = float(cy_ + (nu * s + nv * c) * ry_ - 0.5);
+    mx[xm] = float(cx_ + (-nu * c - nv * s) * rx_ - 0.5);
+    my[xm] = float(cy_ + (-nu * s + nv * c) * ry_ - 0.5);
+  }
+}
+
 // Inside the ellipse of radii v4 % and v5 % of the half sides, a point at
 // normalised radius r turns by angle * (1 - r), or (1 - r)^2 with v7 set;
 // turning keeps r, so the ellipse samples only itself.
@@ -164,41 +262,9 @@ void RunTwirl(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t heigh
   const double angle = v[3] * std::numbers::pi / 180.0;
   const double cx = width * 0.5, cy = height * 0.5;
   const double rx = std::max(0.5, cx * v[4] / 100.0), ry = std::max(0.5, cy * v[5] / 100.0);
-  const bool squared = v[7] != 0;
-  // Column x and its mirror width - 1 - x lie at exactly opposite nu (the
-  // offsets from the centre are halves, so negating them is exact), hence at
-  // the same radius and turn: one cosine and sine serve both.
-  // Outside the ellipse a pixel maps to itself through the same formula:
-  // its column's position comes from a table.
-  std::vector<double> nus(static_cast<size_t>(width));
-  std::vector<float> still(static_cast<size_t>(width));
-  for (int32_t x = 0; x < width; ++x) {
-    nus[size_t(x)] = (x + 0.5 - cx) / rx;
-    still[size_t(x)] = float(cx + nus[size_t(x)] * rx - 0.5);
-  }
+  const TwirlMap twirl(angle, rx, ry, v[7] != 0, width, height);
   RemapInPlace(
-      bgra, width, height,
-      [&](int32_t y, float* mx, float* my) {
-        const double nv = (y + 0.5 - cy) / ry;
-        const auto put = [&](int32_t x, double su, double sv) {
-          mx[x] = float(cx + su * rx - 0.5), my[x] = float(cy + sv * ry - 0.5);
-        };
-        std::copy(still.begin(), still.end(), mx);
-        std::fill_n(my, width, float(cy + nv * ry - 0.5));
-        if (nv * nv >= 1.0) return;  // r2 >= 1 on the whole row
-        for (int32_t x = 0; x < (width + 1) / 2; ++x) {
-          const int32_t xm = width - 1 - x;
-          const double nu = nus[size_t(x)];
-          const double r2 = nu * nu + nv * nv;
-          if (r2 < 1.0) {
-            const double r = std::sqrt(r2);
-            const float turn = float(angle * (squared ? (1 - r) * (1 - r) : 1 - r));
-            const double c = std::cos(turn), s = std::sin(turn);
-            put(x, nu * c - nv * s, nu * s + nv * c);
-            put(xm, -nu * c - nv * s, -nu * s + nv * c);
-          }
-        }
-      },
+      bgra, width, height, [&](int32_t y, float* mx, float* my) { twirl(y, mx, my); },
       RemapEdge::kClamp);
 }
 
@@ -221,31 +287,69 @@ void RunKaleidoscope(const EffectValues& v, uint8_t* bgra, int32_t width, int32_
   const int32_t sectors = n;  // of `step` each in a full turn
   const double cx = v[3] + 0.5, cy = v[4] + 0.5;
   const SectorRays rays(step, wedge, sectors, repeat);
+  // Pixels x0..x1-1 of the row at dy, all in sector m.
+  const auto put = [&](double dy, int32_t x0, int32_t x1, int32_t m, bool reflect, float* mx,
+                       float* my) {
+    // Reflection: cos, sin of twice the line; rotation by -k wedges.
+    const size_t k = reflect ? size_t(2 * (m + 1)) : size_t(repeat ? m : 2 * m);
+    const double ck = cs[k], sk = sn[k];
+    int32_t x = x0;
+#if defined(__SSE2__)
+    // Two pixels at a time, the same values as below: dx is a whole number
+    // (the centre lies on a pixel centre), so stepping it by two is exact;
+    // the dy terms are the run's own, and -dx sk + dy ck is dy ck - dx sk.
+    const __m128d vck = _mm_set1_pd(ck), vsk = _mm_set1_pd(sk), dyS = _mm_set1_pd(dy * sk),
+                  dyC = _mm_set1_pd(dy * ck), vcx = _mm_set1_pd(cx), vcy = _mm_set1_pd(cy),
+                  half = _mm_set1_pd(0.5), two = _mm_set1_pd(2.0);
+    __m128d dx = _mm_set_pd(x0 + 1 + 0.5 - cx, x0 + 0.5 - cx);
+    for (; x + 2 <= x1; x += 2, dx = _mm_add_pd(dx, two)) {
+      const __m128d sx = _mm_add_pd(_mm_mul_pd(dx, vck), dyS);
+      const __m128d dxs = _mm_mul_pd(dx, vsk);
+      const __m128d sy = reflect ? _mm_sub_pd(dxs, dyC) : _mm_sub_pd(dyC, dxs);
+      _mm_storel_pi(reinterpret_cast<__m64*>(mx + x),
+                    _mm_cvtpd_ps(_mm_sub_pd(_mm_add_pd(vcx, sx), half)));
+      _mm_storel_pi(reinterpret_cast<__m64*>(my + x),
+                    _mm_cvtpd_ps(_mm_sub_pd(_mm_add_pd(vcy, sy), half)));
+    }
+#endif
+    for (; x < x1; ++x) {
+      const double dx = x + 0.5 - cx;
+      const double sx = dx * ck + dy * sk, sy = reflect ? dx * sk - dy * ck : -dx * sk + dy * ck;
+      mx[x] = float(cx + sx - 0.5), my[x] = float(cy + sy - 0.5);
+    }
+  };
   RemapInPlace(
       bgra, width, height,
       [&](int32_t y, float* mx, float* my) {
         const double dy = y + 0.5 - cy;
-        int32_t last = -1;  // the sector of the previous pixel, if known
-        for (int32_t x = 0; x < width; ++x) {
-          const double dx = x + 0.5 - cx;
-          int32_t m;
-          bool reflect;
-          if (last < 0 || !rays.Inside(last, dx, dy, &reflect)) {
-            const Sector sector = SectorOf(dx, dy, step, wedge, sectors, repeat);
-            m = sector.m, reflect = !repeat && sector.within > wedge;
-            if (rays.usable) last = m;
-          } else {
-            m = last;
+        const auto dxOf = [&](int32_t x) { return x + 0.5 - cx; };
+        // Runs of one sector: a row meets the region well inside a sector
+        // (or inside one half of a mirrored one) in one stretch, as both are
+        // convex, so a run grows from a pixel inside it by probing ever
+        // farther pixels, and shorter steps after a miss, down to one.
+        for (int32_t x = 0; x < width;) {
+          const Sector sector = SectorOf(dxOf(x), dy, step, wedge, sectors, repeat);
+          const int32_t m = sector.m;
+          const bool reflect = !repeat && sector.within > wedge;
+          const auto inside = [&](int32_t at) {
+            bool side;
+            return rays.Inside(m, dxOf(at), dy, &side) && side == reflect;
+          };
+          int32_t end = x + 1;
+          if (rays.usable && inside(x)) {
+            for (int32_t probe = 16; end < width;) {
+              const int32_t at = std::min(width - 1, end + probe - 1);
+              if (inside(at)) {
+                end = at + 1, probe = std::min(probe * 2, 1024);
+              } else if (probe > 1) {
+                probe /= 2;
+              } else {
+                break;
+              }
+            }
           }
-          double sx, sy;
-          if (reflect) {
-            const size_t k = size_t(2 * (m + 1));  // reflection: cos, sin of twice the line
-            sx = dx * cs[k] + dy * sn[k], sy = dx * sn[k] - dy * cs[k];
-          } else {
-            const size_t k = size_t(repeat ? m : 2 * m);  // rotation by -k wedges
-            sx = dx * cs[k] + dy * sn[k], sy = -dx * sn[k] + dy * cs[k];
-          }
-          mx[x] = float(cx + sx - 0.5), my[x] = float(cy + sy - 0.5);
+          put(dy, x, end, m, reflect, mx, my);
+          x = end;
         }
       },
       RemapEdge::kClamp);
