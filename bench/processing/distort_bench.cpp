@@ -1,8 +1,9 @@
 // The effect-library distortions and pattern tiles on a 4096 x 4096 page with
 // the pool: each catalogue name end to end (both alpha-pass runs, premultiply
 // steps and the write through the selection), and each remap-based effect on
-// its own against one bare cv::remap of the same image with precomputed maps
-// (OpenCV on the same thread count), timed in the same run.
+// its own against one bare cv::remap of the same image with the effect's own
+// maps computed beforehand (OpenCV on the same thread count), timed in the
+// same run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,7 +18,7 @@
 #include "bench_util.h"
 #include "core/engine_state.h"
 #include "corvane.h"
-#include "platform/effects/distort_maps.h"
+#include "platform/effects/distort_kernels.h"
 #include "platform/effects/effects.h"
 
 #ifdef CORVANE_BENCH_OPENCV
@@ -91,89 +92,66 @@ const RemapCase kRemapCases[] = {
     {"tilt", 54, {{3, 400}, {4, -300}}},
 };
 
-// One remap-based effect against cv::remap of the same bytes with maps
-// computed beforehand (a shift by a third of a pixel).
+int BorderOf(crv::platform::imaging::RemapEdge edge) {
+  using crv::platform::imaging::RemapEdge;
+  return edge == RemapEdge::kClamp  ? cv::BORDER_REPLICATE
+         : edge == RemapEdge::kWrap ? cv::BORDER_WRAP
+                                    : cv::BORDER_CONSTANT;
+}
+
+// One remap-based effect against a bare cv::remap of the same bytes with the
+// effect's own maps, caught from one run beforehand (positions as the effect
+// hands them to the sampler, same edge rule), and against one with a shift by
+// a third of a pixel (the cheapest map there is: scattered maps read the
+// source less locally, so the sampler alone costs more on them).
 void BM_DistortEffectVsRemap(benchmark::State& state) {
   const RemapCase& c = kRemapCases[state.range(0)];
   state.SetLabel(c.label);
   crv::Engine().core.pool.SetThreadCount(0);
   const int32_t threads = crv::Engine().core.pool.ThreadCount();
   std::vector<uint8_t> img = Noise(), out(img.size());
-  cv::Mat mapX(kSide, kSide, CV_32FC1), mapY(kSide, kSide, CV_32FC1);
+  cv::Mat shiftX(kSide, kSide, CV_32FC1), shiftY(kSide, kSide, CV_32FC1);
   for (int32_t y = 0; y < kSide; ++y)
     for (int32_t x = 0; x < kSide; ++x)
-      mapX.at<float>(y, x) = float(x) + 0.33f, mapY.at<float>(y, x) = float(y) + 0.33f;
-  const cv::Mat in(kSide, kSide, CV_8UC4, img.data()), dst(kSide, kSide, CV_8UC4, out.data());
+      shiftX.at<float>(y, x) = float(x) + 0.33f, shiftY.at<float>(y, x) = float(y) + 0.33f;
   fx::EffectChain chain;
   chain.AddEffect(c.id);
   for (const auto& [slot, value] : c.values) chain.SetEffectValue(0, slot, value);
-  double op = 0, base = 0;
+  cv::Mat ownX(kSide, kSide, CV_32FC1), ownY(kSide, kSide, CV_32FC1);
+  int border = cv::BORDER_CONSTANT;
+  fx::SetRemapCaptureForBenchmarks([&](const crv::platform::imaging::InverseRowMap& map,
+                                       crv::platform::imaging::RemapEdge edge) {
+    for (int32_t y = 0; y < kSide; ++y) map(y, ownX.ptr<float>(y), ownY.ptr<float>(y));
+    border = BorderOf(edge);
+  });
+  chain.ExecuteOnImage(img.data(), kSide, kSide);
+  fx::SetRemapCaptureForBenchmarks({});
+  const cv::Mat in(kSide, kSide, CV_8UC4, img.data()), dst(kSide, kSide, CV_8UC4, out.data());
+  double op = 0, own = 0, shift = 0;
   for (auto _ : state) {
     const double t =
         crv::bench::TimeSeconds([&] { chain.ExecuteOnImage(img.data(), kSide, kSide); });
     state.SetIterationTime(t);
     op += t;
     cv::setNumThreads(threads);
-    base += crv::bench::TimeSeconds([&] {
+    own += crv::bench::TimeSeconds([&] {
       cv::Mat o = dst;
-      cv::remap(in, o, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+      cv::remap(in, o, ownX, ownY, cv::INTER_LINEAR, border);
+    });
+    shift += crv::bench::TimeSeconds([&] {
+      cv::Mat o = dst;
+      cv::remap(in, o, shiftX, shiftY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
     });
   }
-  state.counters["x_cv_remap"] = op / base;
-  state.counters["cv_remap_ms"] = base * 1e3 / double(state.iterations());
+  state.counters["x_own_remap"] = op / own;
+  state.counters["x_shift_remap"] = op / shift;
+  state.counters["own_remap_ms"] = own * 1e3 / double(state.iterations());
   state.counters["threads"] = threads;
 }
 BENCHMARK(BM_DistortEffectVsRemap)
     ->DenseRange(0, 6)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-
-// The sampler's own share: a bare cv::remap with the maps of twirl and
-// waves (as in kRemapCases, clamped to the page) against one with the shift
-// by a third of a pixel. Scattered maps read the source less locally, so
-// this ratio is the floor of the effect's ratio above.
-void BM_DistortOwnMapRemap(benchmark::State& state) {
-  const bool waves = state.range(0) == 1;
-  state.SetLabel(waves ? "waves" : "twirl");
-  crv::Engine().core.pool.SetThreadCount(0);
-  const int32_t threads = crv::Engine().core.pool.ThreadCount();
-  std::vector<uint8_t> img = Noise(), out(img.size());
-  cv::Mat shiftX(kSide, kSide, CV_32FC1), shiftY(kSide, kSide, CV_32FC1);
-  cv::Mat ownX(kSide, kSide, CV_32FC1), ownY(kSide, kSide, CV_32FC1);
-  constexpr double kPi = std::numbers::pi;
-  const fx::StraightWavesMap wavesMap(30, 2 * kPi / 40, std::cos(kPi / 6), std::sin(kPi / 6), kSide,
-                                      kSide);
-  const fx::TwirlMap twirlMap(288 * kPi / 180, 2048 * 0.6, 2048 * 0.6, false, kSide, kSide);
-  for (int32_t y = 0; y < kSide; ++y) {
-    float *mx = ownX.ptr<float>(y), *my = ownY.ptr<float>(y);
-    if (waves)
-      wavesMap(y, mx, my);
-    else
-      twirlMap(y, mx, my);
-    for (int32_t x = 0; x < kSide; ++x) {
-      mx[x] = std::clamp(mx[x], 0.0f, kSide - 1.0f), my[x] = std::clamp(my[x], 0.0f, kSide - 1.0f);
-      shiftX.at<float>(y, x) = float(x) + 0.33f, shiftY.at<float>(y, x) = float(y) + 0.33f;
-    }
-  }
-  const cv::Mat in(kSide, kSide, CV_8UC4, img.data()), dst(kSide, kSide, CV_8UC4, out.data());
-  cv::setNumThreads(threads);
-  double own = 0, base = 0;
-  for (auto _ : state) {
-    const double t = crv::bench::TimeSeconds([&] {
-      cv::Mat o = dst;
-      cv::remap(in, o, ownX, ownY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
-    });
-    state.SetIterationTime(t);
-    own += t;
-    base += crv::bench::TimeSeconds([&] {
-      cv::Mat o = dst;
-      cv::remap(in, o, shiftX, shiftY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
-    });
-  }
-  state.counters["x_shift_remap"] = own / base;
-  state.counters["threads"] = threads;
-}
-BENCHMARK(BM_DistortOwnMapRemap)->DenseRange(0, 1)->UseManualTime()->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/effects/effects.h"
@@ -30,6 +31,12 @@ class ImageCopy {
 // The image in place from a copy of itself through the remap frame.
 void RemapInPlace(uint8_t* bgra, int32_t width, int32_t height, const imaging::InverseRowMap& map,
                   imaging::RemapEdge edge);
+// Benchmarks: while set, RemapInPlace hands its row map (positions already
+// brought near the image) and edge rule here and moves no pixel, so the bare
+// sampler can be timed on the very maps an effect makes. Empty to clear.
+using RemapCapture =
+    std::function<void(const imaging::InverseRowMap& map, imaging::RemapEdge edge)>;
+void SetRemapCaptureForBenchmarks(RemapCapture capture);
 
 void RunTwirl(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t height);         // 6
 void RunSineDistort(const EffectValues& v, uint8_t* bgra, int32_t width, int32_t height);   // 13

@@ -131,11 +131,17 @@ void ClampAll(float* p, int32_t n, float lo, float hi) {
   for (; i < n; ++i) p[i] = std::clamp(p[i], lo, hi);
 }
 
+RemapCapture& Capture() {
+  static RemapCapture capture;
+  return capture;
+}
+
 }  // namespace
+
+void SetRemapCaptureForBenchmarks(RemapCapture capture) { Capture() = std::move(capture); }
 
 void RemapInPlace(uint8_t* bgra, int32_t width, int32_t height, const imaging::InverseRowMap& map,
                   RemapEdge edge) {
-  const ImageCopy copy(bgra, width, height);
   const uint8_t clear[4] = {0, 0, 0, 0};
   // Positions are brought near the image before sampling: the sampler keeps
   // coordinates in 16 bits, so far positions would otherwise be cut short
@@ -156,6 +162,8 @@ void RemapInPlace(uint8_t* bgra, int32_t width, int32_t height, const imaging::I
     bound(mx, width, float(width));
     bound(my, width, float(height));
   };
+  if (Capture()) return Capture()(bounded, edge);
+  const ImageCopy copy(bgra, width, height);
   imaging::RemapRGBA32(copy.get(), bgra, width, height, bounded, edge, clear);
 }
 
