@@ -130,7 +130,15 @@ CRV_NOISE_INLINE void Gradients(typename L::U index, typename L::F& gx, typename
   } else {
     F tx{}, ty{};
     for (int32_t k = 0; k < 8; ++k) tx[k] = kGradX[k], ty[k] = kGradY[k];
+#if defined(__clang__)
+    // Clang has no variable-index shuffle: the same lanes picked one by one.
+    for (int32_t k = 0; k < L::kCount; ++k) {
+      const int32_t pick = int32_t(uint32_t(index[k]) % uint32_t(L::kCount));
+      gx[k] = tx[pick], gy[k] = ty[pick];
+    }
+#else
     gx = __builtin_shuffle(tx, I(index)), gy = __builtin_shuffle(ty, I(index));
+#endif
   }
 }
 
