@@ -16,6 +16,7 @@
 #include "core/alloc.h"
 #include "support/clipboard_page.h"
 #include "support/magick_files.h"
+#include "support/wait.h"
 #include "support/xvfb.h"
 
 namespace {
@@ -27,6 +28,7 @@ using crv::test::Px;
 using crv::test::ReadAll;
 using crv::test::Rgba;
 using crv::test::TempDir;
+using crv::test::WaitFor;
 using crv::test::Xvfb;
 using Clock = std::chrono::steady_clock;
 
@@ -59,15 +61,6 @@ xcb_window_t ClipboardOwner() {
   }
   xcb_disconnect(c);
   return owner;
-}
-
-template <class Pred>
-bool WaitFor(Pred pred) {
-  for (int i = 0; i < 500; ++i) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
 }
 
 void WritePng(const Rgba& img, const std::string& file) {

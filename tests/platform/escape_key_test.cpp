@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/display/x11.h"
+#include "support/wait.h"
 #include "support/x_keyboard.h"
 #include "support/xvfb.h"
 
@@ -18,16 +19,8 @@ namespace {
 namespace x11 = crv::platform::display;
 using crv::test::DisplayEnv;
 using crv::test::Keyboard;
+using crv::test::WaitFor;
 using crv::test::Xvfb;
-
-template <class Pred>
-bool WaitFor(Pred pred) {
-  for (int i = 0; i < 500; ++i) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
 
 TEST(EscapeKeyWatch, QuietWithoutADisplay) {
   DisplayEnv env;

@@ -19,12 +19,14 @@
 
 #include "corvane.h"
 #include "display/window.h"
+#include "support/wait.h"
 #include "support/xvfb.h"
 
 namespace {
 
 namespace x11 = crv::platform::display;
 using crv::test::DisplayEnv;
+using crv::test::WaitFor;
 using crv::test::Xvfb;
 
 TEST(X11HeadlessTest, QuietWithoutADisplay) {
@@ -39,15 +41,6 @@ TEST(X11HeadlessTest, QuietWithoutADisplay) {
   x11::DisplayWatcher missing(":987", [&] { ++calls; });
   EXPECT_FALSE(missing.Watching());
   EXPECT_EQ(calls, 0);
-}
-
-template <class Pred>
-bool WaitFor(Pred pred) {
-  for (int i = 0; i < 500; ++i) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
 }
 
 // Waits for the next Expose of window on c; false when none comes.
