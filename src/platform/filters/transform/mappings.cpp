@@ -96,6 +96,11 @@ struct RadialTable {
   std::vector<float> scale, cosTurn, sinTurn;  // kTableSteps + 2 entries
 };
 
+// The table entry i and the next, weighted by w.
+inline double Lerp(const std::vector<float>& table, int32_t i, double w) {
+  return table[i] + (table[i + 1] - table[i]) * w;
+}
+
 // dense evaluates every pixel, for profiles that swing too fast to interpolate.
 template <class Scale, class Turn>
 InverseRowMap Radial(const Centre& c, double radius, Scale scale, Turn turn, bool dense = false) {
@@ -117,18 +122,43 @@ InverseRowMap Radial(const Centre& c, double radius, Scale scale, Turn turn, boo
     const double t = std::sqrt(d2) * inverseRadius, f = std::sqrt(t) * kTableSteps;
     const int32_t i = int32_t(f);
     const double w = f - i;
-    const double s = tb.scale[i] + (tb.scale[i + 1] - tb.scale[i]) * w;
-    const double ca = tb.cosTurn[i] + (tb.cosTurn[i + 1] - tb.cosTurn[i]) * w;
-    const double sa = tb.sinTurn[i] + (tb.sinTurn[i + 1] - tb.sinTurn[i]) * w;
-    const double k = s / t;
+    const double s = Lerp(tb.scale, i, w), k = s / t;
     if constexpr (std::is_same_v<Turn, NoTurn>) {
       u = o.x + k * dx, v = o.y + k * dy;
     } else {
+      const double ca = Lerp(tb.cosTurn, i, w), sa = Lerp(tb.sinTurn, i, w);
       u = o.x + k * (dx * ca - dy * sa);
       v = o.y + k * (dx * sa + dy * ca);
     }
   };
-  if (!dense) return SparseRows(c.width, point);
+  // The same operations as point at x = 0, 4, 8, .. two at a time; the
+  // identity lanes work on a harmless distance and are replaced at the end.
+  auto batch = [=](int32_t y, int32_t n, double* us, double* vs) {
+    const RadialTable& tb = *table;
+    const double dy = y - o.y, dy2 = dy * dy;
+    const D2 rowY = D2{} + double(y), inner = D2{} + r2 * 0.25;
+    for (int32_t j = 0; j < n; j += 2) {
+      const D2 columns{double(4 * j), double(4 * j + 4)}, dx = columns - o.x;
+      const D2 d2 = dx * dx + dy2;
+      const auto moved = (d2 < r2) & (d2 != 0);
+      const D2 t = Sqrt(moved ? d2 : inner) * inverseRadius, f = Sqrt(t) * double(kTableSteps);
+      const int32_t i0 = int32_t(f[0]), i1 = int32_t(f[1]);
+      const D2 w{f[0] - i0, f[1] - i1};
+      const D2 k = D2{Lerp(tb.scale, i0, w[0]), Lerp(tb.scale, i1, w[1])} / t;
+      D2 u, v;
+      if constexpr (std::is_same_v<Turn, NoTurn>) {
+        u = o.x + k * dx, v = o.y + k * dy;
+      } else {
+        const D2 ca{Lerp(tb.cosTurn, i0, w[0]), Lerp(tb.cosTurn, i1, w[1])};
+        const D2 sa{Lerp(tb.sinTurn, i0, w[0]), Lerp(tb.sinTurn, i1, w[1])};
+        u = o.x + k * (dx * ca - dy * sa);
+        v = o.y + k * (dx * sa + dy * ca);
+      }
+      u = moved ? u : columns, v = moved ? v : rowY;
+      us[j] = u[0], us[j + 1] = u[1], vs[j] = v[0], vs[j + 1] = v[1];
+    }
+  };
+  if (!dense) return SparseRows(c.width, point, batch);
   // Every pixel, each distance once for a pair of columns mirrored about the
   // centre: the two square roots and the division two pixels at a time, the
   // table reads one by one, then the positions two pixels at a time. Identity
@@ -207,14 +237,19 @@ double TriangleWave(double x, double period) {
 InverseRowMap EllipticalMap(const Centre& c, double rx, double ry, int32_t option) {
   if (!(rx >= 1) || !(ry >= 1)) return Identity(c.width);
   const Point o = CentreOf(c);
-  return SparseRows(c.width, [=](int32_t x, int32_t y, double& u, double& v) {
+  auto point = [=](int32_t x, int32_t y, double& u, double& v) {
     const double qx = (x - o.x) / rx, qy = (y - o.y) / ry, t = std::sqrt(qx * qx + qy * qy);
     u = x, v = y;
     if (t >= 1 || t == 0) return;
     const double s = option == 0 ? std::asin(t) * 2 / kPi : std::sin(t * kPi * 0.5);
     u = o.x + qx * s / t * rx;
     v = o.y + qy * s / t * ry;
-  });
+  };
+  // Independent evaluations one after another, so they overlap.
+  auto batch = [=](int32_t y, int32_t n, double* us, double* vs) {
+    for (int32_t j = 0; j < n; ++j) point(4 * j, y, us[j], vs[j]);
+  };
+  return SparseRows(c.width, point, batch);
 }
 
 InverseRowMap LensMap(const Centre& c, double radius) { return Radial(c, radius, Lens, NoTurn{}); }
