@@ -79,6 +79,27 @@ void Inside(double centre, double dy2, double r2, int32_t width, int32_t& lo, in
   hi = int32_t(std::clamp(std::ceil(centre + half) + 1, 0.0, double(width)));
 }
 
+// The positions o + k R(a) (dx, dy) of a row from each column's ratio k and
+// turn's cosine and sine, read through the mirror, two pixels at a time;
+// columns with k = NaN stay put.
+inline void TurnedPositions(int32_t width, const Mirror& mirror, Point o, int32_t y,
+                            const double* ks, const double* cs, const double* sn, float* mx,
+                            float* my) {
+  using F2 = float __attribute__((vector_size(8)));
+  const double dy = y - o.y;
+  const D2 rowY = D2{} + double(y);
+  for (int32_t x = 0; x < width; x += 2) {
+    const D2 columns{double(x), double(x + 1)}, dx = columns - o.x;
+    const int32_t i = mirror.From(x), j = mirror.From(x + 1);
+    const D2 k{ks[i], ks[j]}, ca{cs[i], cs[j]}, sa{sn[i], sn[j]};
+    const auto moved = k == k;
+    const F2 u = __builtin_convertvector(moved ? o.x + k * (dx * ca - dy * sa) : columns, F2);
+    const F2 v = __builtin_convertvector(moved ? o.y + k * (dx * sa + dy * ca) : rowY, F2);
+    mx[x] = u[0], my[x] = v[0];
+    if (x + 1 < width) mx[x + 1] = u[1], my[x + 1] = v[1];
+  }
+}
+
 // A radial map inside R: the source distance is R * scale(t) and the
 // direction turns back by turn(t) radians; outside R the identity. The
 // profiles are tabulated over u = sqrt(t), where even t^0.5 is smooth, and
@@ -210,18 +231,79 @@ InverseRowMap Radial(const Centre& c, double radius, Scale scale, Turn turn, boo
     const Mirror mirror = MirrorOf(width, o.x);
     OwnColumns(mirror, width, profile);
     ks[width] = kIdentity, cs[width] = sn[width] = 0;
+    TurnedPositions(width, mirror, o, y, ks, cs, sn, mx, my);
+  };
+}
+
+// Spin and Wow: the scale's ratio k = scale(t) / t and the turn tabulated
+// over t itself, where both are smooth, so a pixel costs one square root
+// and no division; every pixel is evaluated (the turn bends the rows too
+// much for lines over 16 pixels), each distance once for a pair of columns
+// mirrored about the centre.
+template <class Ratio, class Turn>
+InverseRowMap TurnedRadial(const Centre& c, double radius, Ratio ratio, Turn turn) {
+  if (!(radius >= 1)) return Identity(c.width);
+  auto table = std::make_shared<RadialTable>();
+  for (auto* v : {&table->scale, &table->cosTurn, &table->sinTurn}) v->resize(kTableSteps + 2);
+  for (int32_t i = 0; i <= kTableSteps + 1; ++i) {
+    const double t = std::min(1.0, double(i) / kTableSteps), a = -turn(t);
+    table->scale[i] = float(ratio(t)), table->cosTurn[i] = float(std::cos(a));
+    table->sinTurn[i] = float(std::sin(a));
+  }
+  const Point o = CentreOf(c);
+  const double r2 = radius * radius, inverseRadius = 1 / radius;
+  const int32_t width = c.width;
+  return [=](int32_t y, float* mx, float* my) {
+    const RadialTable& tb = *table;
     using F2 = float __attribute__((vector_size(8)));
+    const double dy = y - o.y, dy2 = dy * dy;
     const D2 rowY = D2{} + double(y);
-    for (int32_t x = 0; x < width; x += 2) {
-      const D2 columns{double(x), double(x + 1)}, dx = columns - o.x;
-      const int32_t i = mirror.From(x), j = mirror.From(x + 1);
-      const D2 k{ks[i], ks[j]}, ca{cs[i], cs[j]}, sa{sn[i], sn[j]};
-      const auto moved = k == k;
+    int32_t lo, hi;  // the columns outside are the identity
+    Inside(o.x, dy2, r2, width, lo, hi);
+    const Mirror mirror = MirrorOf(width, o.x);
+    auto put = [&](int32_t x, D2 columns, D2 dx, D2 k, D2 ca, D2 sa, auto moved, int32_t step) {
       const F2 u = __builtin_convertvector(moved ? o.x + k * (dx * ca - dy * sa) : columns, F2);
       const F2 v = __builtin_convertvector(moved ? o.y + k * (dx * sa + dy * ca) : rowY, F2);
       mx[x] = u[0], my[x] = v[0];
-      if (x + 1 < width) mx[x + 1] = u[1], my[x + 1] = v[1];
-    }
+      mx[x + step] = u[1], my[x + step] = v[1];
+    };
+    // Each own column's profile, written there and at its mirror.
+    auto profile = [&](int32_t begin, int32_t end) {
+      const int32_t x0 = std::max(begin, lo), x1 = std::min(end, hi);
+      for (int32_t x = x0; x < x1; x += 2) {
+        const D2 columns{double(x), double(x + 1)}, dx = columns - o.x, d2 = dx * dx + dy2;
+        const auto moved = (d2 < r2) & (d2 != 0);
+        const D2 f = (moved ? Sqrt(d2) * inverseRadius : D2{}) * double(kTableSteps);
+        const int32_t i0 = int32_t(f[0]), i1 = int32_t(f[1]);
+        const D2 w{f[0] - i0, f[1] - i1};
+        const D2 k{Lerp(tb.scale, i0, w[0]), Lerp(tb.scale, i1, w[1])};
+        const D2 ca{Lerp(tb.cosTurn, i0, w[0]), Lerp(tb.cosTurn, i1, w[1])};
+        const D2 sa{Lerp(tb.sinTurn, i0, w[0]), Lerp(tb.sinTurn, i1, w[1])};
+        if (x + 1 < x1) {
+          put(x, columns, dx, k, ca, sa, moved, 1);
+        } else {
+          const F2 u = __builtin_convertvector(moved ? o.x + k * (dx * ca - dy * sa) : columns, F2);
+          const F2 v = __builtin_convertvector(moved ? o.y + k * (dx * sa + dy * ca) : rowY, F2);
+          mx[x] = u[0], my[x] = v[0];
+        }
+        const int32_t m0 = mirror.m - x, m1 = m0 - 1;  // the mirrors, right to left
+        const D2 mirrored{double(m0), double(m1)};
+        if (mirror.mid < mirror.end && m1 >= mirror.mid && m0 < mirror.end && x + 1 < x1) {
+          put(m0, mirrored, -dx, k, ca, sa, moved, -1);
+        } else if (mirror.mid < mirror.end) {
+          const F2 u =
+              __builtin_convertvector(moved ? o.x + k * (-dx * ca - dy * sa) : mirrored, F2);
+          const F2 v = __builtin_convertvector(moved ? o.y + k * (-dx * sa + dy * ca) : rowY, F2);
+          for (int32_t l = 0; l < 2 && x + l < x1; ++l)
+            if (m0 - l >= mirror.mid && m0 - l < mirror.end) mx[m0 - l] = u[l], my[m0 - l] = v[l];
+        }
+      }
+    };
+    for (int32_t x = 0; x < lo; ++x) mx[x] = float(x), my[x] = float(y);
+    for (int32_t x = hi; x < width; ++x) mx[x] = float(x), my[x] = float(y);
+    OwnColumns(mirror, width, profile);
+    for (int32_t x = mirror.mid; x < mirror.end; ++x)  // mirrors of columns left outside
+      if (mirror.m - x < lo || mirror.m - x >= hi) mx[x] = float(x), my[x] = float(y);
   };
 }
 
@@ -236,18 +318,42 @@ double TriangleWave(double x, double period) {
 
 InverseRowMap EllipticalMap(const Centre& c, double rx, double ry, int32_t option) {
   if (!(rx >= 1) || !(ry >= 1)) return Identity(c.width);
-  const Point o = CentreOf(c);
-  auto point = [=](int32_t x, int32_t y, double& u, double& v) {
-    const double qx = (x - o.x) / rx, qy = (y - o.y) / ry, t = std::sqrt(qx * qx + qy * qy);
-    u = x, v = y;
-    if (t >= 1 || t == 0) return;
+  // The factor g = s / t tabulated over z = sqrt(1 - t^2): g is smooth in
+  // t^2 near the middle and in z near the rim, where the arcsine is steep in
+  // t, so a line between entries stays within 1e-6 of it and a pixel costs
+  // one square root and no division.
+  auto table = std::make_shared<std::vector<float>>(kTableSteps + 2);
+  for (int32_t i = 0; i <= kTableSteps + 1; ++i) {
+    const double z = std::min(1.0, double(i) / kTableSteps), t = std::sqrt(1 - z * z);
     const double s = option == 0 ? std::asin(t) * 2 / kPi : std::sin(t * kPi * 0.5);
-    u = o.x + qx * s / t * rx;
-    v = o.y + qy * s / t * ry;
+    (*table)[i] = float(t > 0 ? s / t : option == 0 ? 2 / kPi : kPi * 0.5);
+  }
+  const Point o = CentreOf(c);
+  const double irx = 1 / rx, iry = 1 / ry;
+  auto point = [=](int32_t x, int32_t y, double& u, double& v) {
+    const double dx = x - o.x, dy = y - o.y, qx = dx * irx, qy = dy * iry;
+    const double q = qx * qx + qy * qy;
+    u = x, v = y;
+    if (q >= 1 || q == 0) return;
+    const double f = std::sqrt(1 - q) * kTableSteps;
+    const int32_t i = int32_t(f);
+    const double g = Lerp(*table, i, f - i);
+    u = o.x + dx * g, v = o.y + dy * g;
   };
-  // Independent evaluations one after another, so they overlap.
+  // The same operations as point at x = 0, 4, 8, .. two at a time.
   auto batch = [=](int32_t y, int32_t n, double* us, double* vs) {
-    for (int32_t j = 0; j < n; ++j) point(4 * j, y, us[j], vs[j]);
+    const double dy = y - o.y, qy = dy * iry, qy2 = qy * qy;
+    const D2 rowY = D2{} + double(y), half = D2{} + 0.5;
+    for (int32_t j = 0; j < n; j += 2) {
+      const D2 columns{double(4 * j), double(4 * j + 4)}, dx = columns - o.x, qx = dx * irx;
+      const D2 q = qx * qx + qy2;
+      const auto moved = (q < 1) & (q != 0);
+      const D2 f = Sqrt(1 - (moved ? q : half)) * double(kTableSteps);
+      const int32_t i0 = int32_t(f[0]), i1 = int32_t(f[1]);
+      const D2 g{Lerp(*table, i0, f[0] - i0), Lerp(*table, i1, f[1] - i1)};
+      const D2 u = moved ? o.x + dx * g : columns, v = moved ? o.y + dy * g : rowY;
+      us[j] = u[0], us[j + 1] = u[1], vs[j] = v[0], vs[j + 1] = v[1];
+    }
   };
   return SparseRows(c.width, point, batch);
 }
@@ -349,8 +455,8 @@ InverseRowMap RippleMap(const Centre& c, double radius, double wavelength, doubl
 
 InverseRowMap SpinMap(const Centre& c, double radius, double degrees) {
   const double a = degrees * kPi / 180;
-  return Radial(
-      c, radius, [](double t) { return t; }, [a](double t) { return a * (1 - t) * (1 - t); });
+  return TurnedRadial(
+      c, radius, [](double) { return 1.0; }, [a](double t) { return a * (1 - t) * (1 - t); });
 }
 
 InverseRowMap SpinWaveMap(const Centre& c, double radius, double degrees, double waves) {
@@ -363,7 +469,9 @@ InverseRowMap SpinWaveMap(const Centre& c, double radius, double degrees, double
 
 InverseRowMap WowMap(const Centre& c, double radius, int32_t option) {
   const double a = (option == 0 ? 0.5 : -0.5) * kPi;
-  return Radial(c, radius, Lens, [a](double t) { return a * (1 - t) * (1 - t); });
+  return TurnedRadial(
+      c, radius, [](double t) { return (1 + t) * 0.5; },  // the lens's s / t
+      [a](double t) { return a * (1 - t) * (1 - t); });
 }
 
 namespace {
