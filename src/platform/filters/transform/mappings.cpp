@@ -235,68 +235,78 @@ InverseRowMap Radial(const Centre& c, double radius, Scale scale, Turn turn, boo
   };
 }
 
-// Spin and Wow: the scale's ratio k = scale(t) / t and the turn tabulated
-// over t itself, where both are smooth, so a pixel costs one square root
-// and no division; every pixel is evaluated (the turn bends the rows too
-// much for lines over 16 pixels), each distance once for a pair of columns
-// mirrored about the centre.
+// Spin and Wow: the scale's ratio k = scale(t) / t and the turn's cosine
+// and sine tabulated together over t itself, where they are smooth, every
+// pixel evaluated (the turn bends the rows too much for lines over 16
+// pixels) in float four at a time: one square root, no division, and each
+// distance once for a pair of columns mirrored about the centre. The float
+// rounding keeps the positions within 1/256 pixel of the formula on pages
+// up to 8192 pixels a side (about 1/3000 on a 3000-pixel page).
+using F4 = float __attribute__((vector_size(16)));
+using I4 = int32_t __attribute__((vector_size(16)));
+
+struct TurnEntry {
+  F4 at, step;  // (k, cos, sin, 0) and the way to the next entry
+};
+
+// The lanes' columns of m - x - 3 .. m - x, left to right.
+F4 Reversed(F4 a) { return __builtin_shufflevector(a, a, 3, 2, 1, 0); }
+
 template <class Ratio, class Turn>
 InverseRowMap TurnedRadial(const Centre& c, double radius, Ratio ratio, Turn turn) {
   if (!(radius >= 1)) return Identity(c.width);
-  auto table = std::make_shared<RadialTable>();
-  for (auto* v : {&table->scale, &table->cosTurn, &table->sinTurn}) v->resize(kTableSteps + 2);
-  for (int32_t i = 0; i <= kTableSteps + 1; ++i) {
+  auto table = std::make_shared<std::vector<TurnEntry>>(kTableSteps + 2);
+  auto entry = [&](int32_t i) {
     const double t = std::min(1.0, double(i) / kTableSteps), a = -turn(t);
-    table->scale[i] = float(ratio(t)), table->cosTurn[i] = float(std::cos(a));
-    table->sinTurn[i] = float(std::sin(a));
-  }
+    return F4{float(ratio(t)), float(std::cos(a)), float(std::sin(a)), 0};
+  };
+  for (int32_t i = 0; i <= kTableSteps + 1; ++i)
+    (*table)[i] = {entry(i), i <= kTableSteps ? entry(i + 1) - entry(i) : F4{}};
   const Point o = CentreOf(c);
-  const double r2 = radius * radius, inverseRadius = 1 / radius;
+  const float ox = float(o.x), oy = float(o.y), r2 = float(radius * radius);
+  const float inverseRadius = float(1 / radius);
   const int32_t width = c.width;
   return [=](int32_t y, float* mx, float* my) {
-    const RadialTable& tb = *table;
-    using F2 = float __attribute__((vector_size(8)));
-    const double dy = y - o.y, dy2 = dy * dy;
-    const D2 rowY = D2{} + double(y);
+    const TurnEntry* const tb = table->data();
+    const float dy = float(y - o.y), dy2 = dy * dy;
+    const F4 rowY = F4{} + float(y);
     int32_t lo, hi;  // the columns outside are the identity
-    Inside(o.x, dy2, r2, width, lo, hi);
+    Inside(o.x, double(dy) * dy, double(r2), width, lo, hi);
     const Mirror mirror = MirrorOf(width, o.x);
-    auto put = [&](int32_t x, D2 columns, D2 dx, D2 k, D2 ca, D2 sa, auto moved, int32_t step) {
-      const F2 u = __builtin_convertvector(moved ? o.x + k * (dx * ca - dy * sa) : columns, F2);
-      const F2 v = __builtin_convertvector(moved ? o.y + k * (dx * sa + dy * ca) : rowY, F2);
-      mx[x] = u[0], my[x] = v[0];
-      mx[x + step] = u[1], my[x + step] = v[1];
+    const bool mirrored = mirror.mid < mirror.end;
+    auto store = [](float* to, F4 a, int32_t n) {
+      if (n == 4) return __builtin_memcpy(to, &a, sizeof a), void();
+      for (int32_t l = 0; l < n; ++l) to[l] = a[l];
     };
     // Each own column's profile, written there and at its mirror.
     auto profile = [&](int32_t begin, int32_t end) {
       const int32_t x0 = std::max(begin, lo), x1 = std::min(end, hi);
-      for (int32_t x = x0; x < x1; x += 2) {
-        const D2 columns{double(x), double(x + 1)}, dx = columns - o.x, d2 = dx * dx + dy2;
-        const auto moved = (d2 < r2) & (d2 != 0);
-        const D2 f = (moved ? Sqrt(d2) * inverseRadius : D2{}) * double(kTableSteps);
-        const int32_t i0 = int32_t(f[0]), i1 = int32_t(f[1]);
-        const D2 w{f[0] - i0, f[1] - i1};
-        const D2 k{Lerp(tb.scale, i0, w[0]), Lerp(tb.scale, i1, w[1])};
-        const D2 ca{Lerp(tb.cosTurn, i0, w[0]), Lerp(tb.cosTurn, i1, w[1])};
-        const D2 sa{Lerp(tb.sinTurn, i0, w[0]), Lerp(tb.sinTurn, i1, w[1])};
-        if (x + 1 < x1) {
-          put(x, columns, dx, k, ca, sa, moved, 1);
-        } else {
-          const F2 u = __builtin_convertvector(moved ? o.x + k * (dx * ca - dy * sa) : columns, F2);
-          const F2 v = __builtin_convertvector(moved ? o.y + k * (dx * sa + dy * ca) : rowY, F2);
-          mx[x] = u[0], my[x] = v[0];
+      for (int32_t x = x0; x < x1; x += 4) {
+        const int32_t n = std::min(4, x1 - x);
+        const F4 columns = float(x) + F4{0, 1, 2, 3}, dx = columns - ox, d2 = dx * dx + dy2;
+        const I4 moved = (d2 < r2) & (d2 != 0);
+        const F4 f =
+            (moved ? __builtin_ia32_sqrtps(d2) * inverseRadius : F4{}) * float(kTableSteps);
+        const I4 i = __builtin_convertvector(f, I4);
+        const F4 w = f - __builtin_convertvector(i, F4);
+        F4 p[4];
+        for (int32_t l = 0; l < 4; ++l) p[l] = tb[i[l]].at + tb[i[l]].step * w[l];
+        const F4 k{p[0][0], p[1][0], p[2][0], p[3][0]};
+        const F4 ca{p[0][1], p[1][1], p[2][1], p[3][1]};
+        const F4 sa{p[0][2], p[1][2], p[2][2], p[3][2]};
+        store(mx + x, moved ? ox + k * (dx * ca - dy * sa) : columns, n);
+        store(my + x, moved ? oy + k * (dx * sa + dy * ca) : rowY, n);
+        if (!mirrored) continue;
+        const int32_t m = mirror.m - x;  // lane l's mirror is m - l
+        const F4 back = float(m) - F4{0, 1, 2, 3};
+        const F4 u = moved ? ox - k * (dx * ca + dy * sa) : back;
+        const F4 v = moved ? oy + k * (dy * ca - dx * sa) : rowY;
+        if (n == 4 && m - 3 >= mirror.mid && m < mirror.end) {
+          store(mx + m - 3, Reversed(u), 4), store(my + m - 3, Reversed(v), 4);
+          continue;
         }
-        const int32_t m0 = mirror.m - x, m1 = m0 - 1;  // the mirrors, right to left
-        const D2 mirrored{double(m0), double(m1)};
-        if (mirror.mid < mirror.end && m1 >= mirror.mid && m0 < mirror.end && x + 1 < x1) {
-          put(m0, mirrored, -dx, k, ca, sa, moved, -1);
-        } else if (mirror.mid < mirror.end) {
-          const F2 u =
-              __builtin_convertvector(moved ? o.x + k * (-dx * ca - dy * sa) : mirrored, F2);
-          const F2 v = __builtin_convertvector(moved ? o.y + k * (-dx * sa + dy * ca) : rowY, F2);
-          for (int32_t l = 0; l < 2 && x + l < x1; ++l)
-            if (m0 - l >= mirror.mid && m0 - l < mirror.end) mx[m0 - l] = u[l], my[m0 - l] = v[l];
-        }
+        for (int32_t l = 0; l < n; ++l)
+          if (m - l >= mirror.mid && m - l < mirror.end) mx[m - l] = u[l], my[m - l] = v[l];
       }
     };
     for (int32_t x = 0; x < lo; ++x) mx[x] = float(x), my[x] = float(y);

@@ -52,8 +52,8 @@ InverseRowMap RippleMap(const Centre& c, double radius, double wavelength, doubl
 // Spin by up to `degrees` (positive counter-clockwise on screen) fading to 0
 // at R: a source pixel at distance d turns by degrees * (1 - t)^2 about the
 // centre. Inverse: the output pixel turned back by the same angle.
-// Positions within 1/256 pixel of the formula (the turn read from a table
-// over t, every pixel evaluated).
+// Positions within 1/256 pixel of the formula on pages up to 8192 pixels a
+// side (the turn read from a table over t, every pixel worked out in float).
 InverseRowMap SpinMap(const Centre& c, double radius, double degrees);
 
 // Spin whose angle swings with the distance: degrees * (1 - t) * cos(2 pi n t)
