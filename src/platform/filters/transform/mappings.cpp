@@ -317,7 +317,7 @@ InverseRowMap TurnedRadial(const Centre& c, double radius, Ratio ratio, Turn tur
   };
 }
 
-double Lens(double t) { return t * (1 + t) * 0.5; }
+double LensRatio(double t) { return (1 + t) * 0.5; }  // the lens's s / t
 
 }  // namespace
 
@@ -368,7 +368,10 @@ InverseRowMap EllipticalMap(const Centre& c, double rx, double ry, int32_t optio
   return SparseRows(c.width, point, batch);
 }
 
-InverseRowMap LensMap(const Centre& c, double radius) { return Radial(c, radius, Lens, NoTurn{}); }
+InverseRowMap LensMap(const Centre& c, double radius) {
+  // Worked out as a turn by 0 (cos 1, sin 0 give back (dx, dy) exactly).
+  return TurnedRadial(c, radius, LensRatio, NoTurn{});
+}
 
 InverseRowMap PinchMap(const Centre& c, double radius, double amount) {
   const double e = std::exp2(-(amount - 50) / 50);
@@ -479,9 +482,7 @@ InverseRowMap SpinWaveMap(const Centre& c, double radius, double degrees, double
 
 InverseRowMap WowMap(const Centre& c, double radius, int32_t option) {
   const double a = (option == 0 ? 0.5 : -0.5) * kPi;
-  return TurnedRadial(
-      c, radius, [](double t) { return (1 + t) * 0.5; },  // the lens's s / t
-      [a](double t) { return a * (1 - t) * (1 - t); });
+  return TurnedRadial(c, radius, LensRatio, [a](double t) { return a * (1 - t) * (1 - t); });
 }
 
 namespace {

@@ -32,7 +32,8 @@ InverseRowMap EllipticalMap(const Centre& c, double rx, double ry, int32_t optio
 
 // Lens of radius R magnifying its middle twice: s = t (1 + t) / 2.
 // Forward: t = (sqrt(1 + 8 s) - 1) / 2.
-// Positions within 1/32 pixel of the formula, as for Pinch.
+// Positions within 1/256 pixel of the formula on pages up to 8192 pixels a
+// side, worked out as Spin's.
 InverseRowMap LensMap(const Centre& c, double radius);
 
 // Pinch (amount above 50) or bulge (below 50) of radius R: s = t^e with

@@ -61,7 +61,7 @@ TEST(TransformMappings, PositionsStayWithinTheirBoundOfTheFormula) {
       {"elliptical sink", [](const fl::Centre& c) { return fl::EllipticalMap(c, 1300, 900, 1); },
        EllipseFormula(1300, 900, 1), 1.0 / 32},
       {"lens", [R](const fl::Centre& c) { return fl::LensMap(c, R); }, RadialFormula(R, lens, none),
-       1.0 / 32},
+       1.0 / 256},
       {"pinch", [R](const fl::Centre& c) { return fl::PinchMap(c, R, 80); },
        RadialFormula(
            R, [e](double t) { return std::pow(t, e) / t; }, none),
