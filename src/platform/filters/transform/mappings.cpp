@@ -252,12 +252,16 @@ struct TurnEntry {
 // The lanes' columns of m - x - 3 .. m - x, left to right.
 F4 Reversed(F4 a) { return __builtin_shufflevector(a, a, 3, 2, 1, 0); }
 
-template <class Ratio, class Turn>
+// kOverRoot: the profile is the scale s(t) tabulated over u = sqrt(t) (for
+// Pinch, whose t^e is steep at the centre) and divided by t, not the ratio
+// over t.
+template <bool kOverRoot = false, class Ratio, class Turn>
 InverseRowMap TurnedRadial(const Centre& c, double radius, Ratio ratio, Turn turn) {
   if (!(radius >= 1)) return Identity(c.width);
   auto table = std::make_shared<std::vector<TurnEntry>>(kTableSteps + 2);
   auto entry = [&](int32_t i) {
-    const double t = std::min(1.0, double(i) / kTableSteps), a = -turn(t);
+    const double u = std::min(1.0, double(i) / kTableSteps), t = kOverRoot ? u * u : u;
+    const double a = -turn(t);
     return F4{float(ratio(t)), float(std::cos(a)), float(std::sin(a)), 0};
   };
   for (int32_t i = 0; i <= kTableSteps + 1; ++i)
@@ -285,13 +289,13 @@ InverseRowMap TurnedRadial(const Centre& c, double radius, Ratio ratio, Turn tur
         const int32_t n = std::min(4, x1 - x);
         const F4 columns = float(x) + F4{0, 1, 2, 3}, dx = columns - ox, d2 = dx * dx + dy2;
         const I4 moved = (d2 < r2) & (d2 != 0);
-        const F4 f =
-            (moved ? __builtin_ia32_sqrtps(d2) * inverseRadius : F4{}) * float(kTableSteps);
+        const F4 t = moved ? __builtin_ia32_sqrtps(d2) * inverseRadius : F4{} + 1;
+        const F4 f = (moved ? kOverRoot ? __builtin_ia32_sqrtps(t) : t : F4{}) * kTableSteps;
         const I4 i = __builtin_convertvector(f, I4);
         const F4 w = f - __builtin_convertvector(i, F4);
         F4 p[4];
         for (int32_t l = 0; l < 4; ++l) p[l] = tb[i[l]].at + tb[i[l]].step * w[l];
-        const F4 k{p[0][0], p[1][0], p[2][0], p[3][0]};
+        const F4 s{p[0][0], p[1][0], p[2][0], p[3][0]}, k = kOverRoot ? s / t : s;
         const F4 ca{p[0][1], p[1][1], p[2][1], p[3][1]};
         const F4 sa{p[0][2], p[1][2], p[2][2], p[3][2]};
         store(mx + x, moved ? ox + k * (dx * ca - dy * sa) : columns, n);
@@ -375,7 +379,7 @@ InverseRowMap LensMap(const Centre& c, double radius) {
 
 InverseRowMap PinchMap(const Centre& c, double radius, double amount) {
   const double e = std::exp2(-(amount - 50) / 50);
-  return Radial(
+  return TurnedRadial<true>(
       c, radius, [e](double t) { return std::pow(t, e); }, NoTurn{});
 }
 

@@ -39,8 +39,8 @@ InverseRowMap LensMap(const Centre& c, double radius);
 // Pinch (amount above 50) or bulge (below 50) of radius R: s = t^e with
 // e = 2^(-(amount - 50) / 50), amount 0..100; 50 is the identity.
 // Forward: t = s^(1 / e).
-// Positions within 1/32 pixel of the formula (s read from a table, rows
-// interpolated where they run straight within 1/64 pixel).
+// Positions within 1/32 pixel of the formula (s read from a table over
+// sqrt(t), every pixel worked out in float as Spin's).
 InverseRowMap PinchMap(const Centre& c, double radius, double amount);
 
 // Concentric ripple: the source distance is d + A sin(2 pi d / wavelength) * f

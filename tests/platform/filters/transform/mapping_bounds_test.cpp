@@ -66,6 +66,10 @@ TEST(TransformMappings, PositionsStayWithinTheirBoundOfTheFormula) {
        RadialFormula(
            R, [e](double t) { return std::pow(t, e) / t; }, none),
        1.0 / 32},
+      {"bulge", [R](const fl::Centre& c) { return fl::PinchMap(c, R, 10); },
+       RadialFormula(
+           R, [](double t) { return std::pow(t, std::exp2(0.8) - 1); }, none),
+       1.0 / 32},
       {"spin", [R](const fl::Centre& c) { return fl::SpinMap(c, R, 90); },
        RadialFormula(
            R, [](double) { return 1.0; }, fade(spin)),
