@@ -5,7 +5,6 @@
 #include <limits>
 #include <memory>
 #include <numbers>
-#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -106,8 +105,7 @@ inline void TurnedPositions(int32_t width, const Mirror& mirror, Point o, int32_
 // read back linearly, so a pixel costs two square roots and no trigonometry.
 constexpr int32_t kTableSteps = 4096;
 
-// The turn of the maps that only push along the radius: with cos 1 and
-// sin 0 the rotation gives back (dx, dy) exactly, so it is skipped.
+// The turn of the maps that only push along the radius.
 struct NoTurn {
   double operator()(double) const { return 0; }
 };
@@ -144,13 +142,9 @@ InverseRowMap Radial(const Centre& c, double radius, Scale scale, Turn turn, boo
     const int32_t i = int32_t(f);
     const double w = f - i;
     const double s = Lerp(tb.scale, i, w), k = s / t;
-    if constexpr (std::is_same_v<Turn, NoTurn>) {
-      u = o.x + k * dx, v = o.y + k * dy;
-    } else {
-      const double ca = Lerp(tb.cosTurn, i, w), sa = Lerp(tb.sinTurn, i, w);
-      u = o.x + k * (dx * ca - dy * sa);
-      v = o.y + k * (dx * sa + dy * ca);
-    }
+    const double ca = Lerp(tb.cosTurn, i, w), sa = Lerp(tb.sinTurn, i, w);
+    u = o.x + k * (dx * ca - dy * sa);
+    v = o.y + k * (dx * sa + dy * ca);
   };
   // The same operations as point at x = 0, 4, 8, .. two at a time; the
   // identity lanes work on a harmless distance and are replaced at the end.
@@ -166,16 +160,10 @@ InverseRowMap Radial(const Centre& c, double radius, Scale scale, Turn turn, boo
       const int32_t i0 = int32_t(f[0]), i1 = int32_t(f[1]);
       const D2 w{f[0] - i0, f[1] - i1};
       const D2 k = D2{Lerp(tb.scale, i0, w[0]), Lerp(tb.scale, i1, w[1])} / t;
-      D2 u, v;
-      if constexpr (std::is_same_v<Turn, NoTurn>) {
-        u = o.x + k * dx, v = o.y + k * dy;
-      } else {
-        const D2 ca{Lerp(tb.cosTurn, i0, w[0]), Lerp(tb.cosTurn, i1, w[1])};
-        const D2 sa{Lerp(tb.sinTurn, i0, w[0]), Lerp(tb.sinTurn, i1, w[1])};
-        u = o.x + k * (dx * ca - dy * sa);
-        v = o.y + k * (dx * sa + dy * ca);
-      }
-      u = moved ? u : columns, v = moved ? v : rowY;
+      const D2 ca{Lerp(tb.cosTurn, i0, w[0]), Lerp(tb.cosTurn, i1, w[1])};
+      const D2 sa{Lerp(tb.sinTurn, i0, w[0]), Lerp(tb.sinTurn, i1, w[1])};
+      const D2 u = moved ? o.x + k * (dx * ca - dy * sa) : columns;
+      const D2 v = moved ? o.y + k * (dx * sa + dy * ca) : rowY;
       us[j] = u[0], us[j + 1] = u[1], vs[j] = v[0], vs[j + 1] = v[1];
     }
   };
