@@ -26,15 +26,21 @@ struct Centre {
 // t = |q| < 1 the source lies at q * s / t, where s = (2 / pi) asin(t) for
 // option 0 (the middle bulges out) and s = sin(t pi / 2) otherwise (it sinks
 // in). Forward: t = sin(s pi / 2), resp. (2 / pi) asin(s).
+// Positions within 1/32 pixel of that formula (s / t read from a table,
+// rows interpolated where they run straight within 1/64 pixel).
 InverseRowMap EllipticalMap(const Centre& c, double rx, double ry, int32_t option);
 
 // Lens of radius R magnifying its middle twice: s = t (1 + t) / 2.
 // Forward: t = (sqrt(1 + 8 s) - 1) / 2.
+// Positions within 1/256 pixel of the formula on pages up to 8192 pixels a
+// side, worked out as Spin's.
 InverseRowMap LensMap(const Centre& c, double radius);
 
 // Pinch (amount above 50) or bulge (below 50) of radius R: s = t^e with
 // e = 2^(-(amount - 50) / 50), amount 0..100; 50 is the identity.
 // Forward: t = s^(1 / e).
+// Positions within 1/32 pixel of the formula (s read from a table over
+// sqrt(t), every pixel worked out in float as Spin's).
 InverseRowMap PinchMap(const Centre& c, double radius, double amount);
 
 // Concentric ripple: the source distance is d + A sin(2 pi d / wavelength) * f
@@ -47,6 +53,8 @@ InverseRowMap RippleMap(const Centre& c, double radius, double wavelength, doubl
 // Spin by up to `degrees` (positive counter-clockwise on screen) fading to 0
 // at R: a source pixel at distance d turns by degrees * (1 - t)^2 about the
 // centre. Inverse: the output pixel turned back by the same angle.
+// Positions within 1/256 pixel of the formula on pages up to 8192 pixels a
+// side (the turn read from a table over t, every pixel worked out in float).
 InverseRowMap SpinMap(const Centre& c, double radius, double degrees);
 
 // Spin whose angle swings with the distance: degrees * (1 - t) * cos(2 pi n t)
@@ -67,6 +75,7 @@ InverseRowMap ZigZagMap(int32_t width, int32_t height, double amplitude, int32_t
 // Wow: a lens (as LensMap) turned by a quarter turn fading as (1 - t)^2,
 // counter-clockwise for option 0 and clockwise otherwise. Forward: the lens's
 // forward distance, then the turn.
+// Positions within 1/256 pixel of the formula, as for Spin.
 InverseRowMap WowMap(const Centre& c, double radius, int32_t option);
 
 // Triangle wave of period `period` and unit amplitude, tri(0) = 0.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "platform/imaging/remap.h"
 
@@ -21,15 +22,22 @@ namespace sparse {
 constexpr int32_t kStep = 16;
 constexpr double kTolerance = 1.0 / 64;
 
+// True when (u, v) at x lies within the tolerance of the line (x0, u0, v0)
+// to (x1, u1, v1).
+inline bool Near(int32_t x, double u, double v, int32_t x0, double u0, double v0, int32_t x1,
+                 double u1, double v1) {
+  const double f = double(x - x0) * (1.0 / double(x1 - x0));
+  return std::fabs(u0 + (u1 - u0) * f - u) <= kTolerance &&
+         std::fabs(v0 + (v1 - v0) * f - v) <= kTolerance;
+}
+
 // True when point(x) lies within the tolerance of the line (x0, u0, v0) to
 // (x1, u1, v1); its value is left in u, v.
 template <class Point>
 bool OnLine(const Point& point, int32_t y, int32_t x, int32_t x0, double u0, double v0, int32_t x1,
             double u1, double v1, double& u, double& v) {
   point(x, y, u, v);
-  const double f = double(x - x0) * (1.0 / double(x1 - x0));
-  return std::fabs(u0 + (u1 - u0) * f - u) <= kTolerance &&
-         std::fabs(v0 + (v1 - v0) * f - v) <= kTolerance;
+  return Near(x, u, v, x0, u0, v0, x1, u1, v1);
 }
 
 // out[i] = start + step * i for 0 < i < n, four at a time (the same float
@@ -42,6 +50,15 @@ inline void Line(float* out, float start, float step, int32_t n) {
     __builtin_memcpy(out + i, &v, sizeof v);
   }
   for (; i < n; ++i) out[i] = start + step * float(i);
+}
+
+// The straight line between the ends, the middle kept exact.
+inline void Straight(int32_t x0, double u0, double v0, int32_t x1, double u1, double v1, int32_t xm,
+                     double um, double vm, float* mx, float* my) {
+  const float du = float((u1 - u0) / (x1 - x0)), dv = float((v1 - v0) / (x1 - x0));
+  const float fu = float(u0), fv = float(v0);
+  Line(mx + x0, fu, du, x1 - x0), Line(my + x0, fv, dv, x1 - x0);
+  mx[xm] = float(um), my[xm] = float(vm);
 }
 
 // Fills x0 + 1 .. x1 - 1 between the known ends. The segment is a line when
@@ -59,15 +76,24 @@ void Fill(const Point& point, int32_t y, int32_t x0, double u0, double v0, int32
     if (!line || xq == x0 || xq == xm || xq == x1) continue;
     line = OnLine(point, y, xq, x0, u0, v0, x1, u1, v1, uq, vq);
   }
-  if (line) {
-    const float du = float((u1 - u0) / (x1 - x0)), dv = float((v1 - v0) / (x1 - x0));
-    const float fu = float(u0), fv = float(v0);
-    Line(mx + x0, fu, du, x1 - x0), Line(my + x0, fv, dv, x1 - x0);
-    mx[xm] = float(um), my[xm] = float(vm);
-    return;
-  }
+  if (line) return Straight(x0, u0, v0, x1, u1, v1, xm, um, vm, mx, my);
   Fill(point, y, x0, u0, v0, xm, um, vm, mx, my);
   Fill(point, y, xm, um, vm, x1, u1, v1, mx, my);
+}
+
+// A whole step whose ends, middle and quarter points are known: the same
+// result as Fill, which would evaluate them.
+template <class Point>
+void FillStep(const Point& point, int32_t y, int32_t x0, const double* u, const double* v,
+              float* mx, float* my) {
+  const int32_t x1 = x0 + kStep, xm = x0 + kStep / 2;
+  mx[xm] = float(u[2]), my[xm] = float(v[2]);
+  if (Near(xm, u[2], v[2], x0, u[0], v[0], x1, u[4], v[4]) &&
+      Near(x0 + kStep / 4, u[1], v[1], x0, u[0], v[0], x1, u[4], v[4]) &&
+      Near(xm + kStep / 4, u[3], v[3], x0, u[0], v[0], x1, u[4], v[4]))
+    return Straight(x0, u[0], v[0], x1, u[4], v[4], xm, u[2], v[2], mx, my);
+  Fill(point, y, x0, u[0], v[0], xm, u[2], v[2], mx, my);
+  Fill(point, y, xm, u[2], v[2], x1, u[4], v[4], mx, my);
 }
 
 }  // namespace sparse
@@ -86,6 +112,38 @@ imaging::InverseRowMap SparseRows(int32_t width, Point point) {
       mx[x1] = float(u1), my[x1] = float(v1);
       sparse::Fill(point, y, x0, u0, v0, x1, u1, v1, mx, my);
       x0 = x1, u0 = u1, v0 = v1;
+    }
+  };
+}
+
+// The same rows as SparseRows(width, point), with every 4th pixel's point
+// (the steps' ends, middles and quarter points) worked out ahead by
+// batch(y, n, u, v) for x = 0, 4, .., 4 (n - 1), several at a time instead of
+// one latency chain after another; it may also write entry n. point gives
+// the same values and serves the halved steps and the last, short one.
+template <class Point, class Batch>
+imaging::InverseRowMap SparseRows(int32_t width, Point point, Batch batch) {
+  static_assert(sparse::kStep == 16);
+  return [width, point, batch](int32_t y, float* mx, float* my) {
+    thread_local std::vector<double> scratch;
+    const int32_t n = (width - 1) / 4 + 1;
+    scratch.resize(2 * size_t(n) + 2);
+    double* const us = scratch.data();
+    double* const vs = us + n + 1;
+    batch(y, n, us, vs);
+    mx[0] = float(us[0]), my[0] = float(vs[0]);
+    int32_t x0 = 0;
+    for (; x0 + sparse::kStep <= width - 1; x0 += sparse::kStep) {
+      const int32_t x1 = x0 + sparse::kStep;
+      mx[x1] = float(us[x1 / 4]), my[x1] = float(vs[x1 / 4]);
+      sparse::FillStep(point, y, x0, us + x0 / 4, vs + x0 / 4, mx, my);
+    }
+    if (x0 + 1 < width) {
+      const int32_t x1 = width - 1;
+      double u1, v1;
+      point(x1, y, u1, v1);
+      mx[x1] = float(u1), my[x1] = float(v1);
+      sparse::Fill(point, y, x0, us[x0 / 4], vs[x0 / 4], x1, u1, v1, mx, my);
     }
   };
 }
