@@ -174,35 +174,33 @@ bool EffectAlphaPass(int32_t id, EffectValues values, AlphaPassFill fill) {
       ReadLayerIntoSrc();
   };
   const bool premultiplied = fill == AlphaPassFill::kPremultiplied;
-  if (MovesBytesAlike(id)) {
-    // One pass: the alpha in byte 3 moves as its own pass would move it.
+  // Bytes that move alike and apart: byte 3 carries the alpha through the
+  // colours' pass exactly as its own pass would move it.
+  const bool ownAlphaPass = !MovesBytesAlike(id);
+  const int64_t n = PagePixels();
+  TempBuffer alpha(ownAlphaPass ? n : 0);
+  if (ownAlphaPass) {
+    if (!alpha) return false;
+    // Pass 1: the alpha plane rides in byte 0 and comes back moved.
     fillSource();
     uint8_t* s = Src32();
     if (s == nullptr) return false;
-    if (premultiplied) Premultiply(s);
+    platform::imaging::SplitChannel(s, n, 4, 3, alpha.get());
+    const uint8_t* asRed[4] = {alpha.get(), nullptr, nullptr, nullptr};
+    platform::imaging::CombineChannels(s, n, 4, asRed);
     if (!RunEffect(id, values, false)) return false;
-    if (premultiplied) Unpremultiply(s);
-    WriteThroughSelection(s);
-    return true;
+    platform::imaging::SplitChannel(s, n, 4, 0, alpha.get());
   }
-  const int64_t n = PagePixels();
-  TempBuffer alpha(n);
-  if (!alpha) return false;
-  // Pass 1: the alpha plane rides in byte 0 and comes back moved.
+  // Pass 2: the colours, then the moved alpha.
   fillSource();
   uint8_t* s = Src32();
   if (s == nullptr) return false;
-  platform::imaging::SplitChannel(s, n, 4, 3, alpha.get());
-  const uint8_t* asRed[4] = {alpha.get(), nullptr, nullptr, nullptr};
-  platform::imaging::CombineChannels(s, n, 4, asRed);
-  if (!RunEffect(id, values, false)) return false;
-  platform::imaging::SplitChannel(s, n, 4, 0, alpha.get());
-  // Pass 2: the colours, then the moved alpha.
-  fillSource();
   if (premultiplied) Premultiply(s);
   if (!RunEffect(id, values, false)) return false;
-  const uint8_t* asAlpha[4] = {nullptr, nullptr, nullptr, alpha.get()};
-  platform::imaging::CombineChannels(s, n, 4, asAlpha);
+  if (ownAlphaPass) {
+    const uint8_t* asAlpha[4] = {nullptr, nullptr, nullptr, alpha.get()};
+    platform::imaging::CombineChannels(s, n, 4, asAlpha);
+  }
   if (premultiplied) Unpremultiply(s);
   WriteThroughSelection(s);
   return true;

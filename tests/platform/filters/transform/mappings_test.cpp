@@ -267,11 +267,11 @@ TEST(DisplacementMaps, NoiseRowsDoNotDependOnTheOrderAsked) {
 // and height that leave partial groups, and at a scale whose cells are
 // smaller than a pixel.
 TEST(DisplacementMaps, NoisePathsAgreeWithTheBaselineAndTheFormula) {
-  struct Spec {
+  struct Field {
     uint32_t seed;
     double scale;
   };
-  const Spec specs[] = {{5, 40}, {9, 3}, {2, 900}};
+  const Field fields[] = {{5, 40}, {9, 3}, {2, 900}};
   auto rowsOf = [](const fl::InverseRowMap& map) {
     std::vector<float> all(size_t(2) * kW * kH);
     for (int32_t y = kH - 1; y >= 0; --y)  // from the bottom: the groups start mid-way
@@ -280,7 +280,7 @@ TEST(DisplacementMaps, NoisePathsAgreeWithTheBaselineAndTheFormula) {
   };
   ASSERT_EQ(fl::CapNoiseLanes(4), 4);
   std::vector<std::vector<float>> baseline;
-  for (const Spec& s : specs) {
+  for (const Field& s : fields) {
     baseline.push_back(rowsOf(fl::MarbleMap(kW, s.seed, s.scale, 30, 20)));
     baseline.push_back(rowsOf(fl::PerlinDisplacementMap(kW, s.seed, 64 / s.scale, 9, 4)));
     for (int32_t y = 0; y < kH; y += 5)
@@ -296,12 +296,12 @@ TEST(DisplacementMaps, NoisePathsAgreeWithTheBaselineAndTheFormula) {
   }
   for (const int32_t lanes : {8, 16}) {
     if (fl::CapNoiseLanes(lanes) != lanes) continue;  // not on this CPU
-    for (size_t i = 0; i < std::size(specs); ++i) {
-      EXPECT_EQ(rowsOf(fl::MarbleMap(kW, specs[i].seed, specs[i].scale, 30, 20)), baseline[2 * i])
-          << lanes << " lanes, marble " << specs[i].scale;
-      EXPECT_EQ(rowsOf(fl::PerlinDisplacementMap(kW, specs[i].seed, 64 / specs[i].scale, 9, 4)),
+    for (size_t i = 0; i < std::size(fields); ++i) {
+      EXPECT_EQ(rowsOf(fl::MarbleMap(kW, fields[i].seed, fields[i].scale, 30, 20)), baseline[2 * i])
+          << lanes << " lanes, marble " << fields[i].scale;
+      EXPECT_EQ(rowsOf(fl::PerlinDisplacementMap(kW, fields[i].seed, 64 / fields[i].scale, 9, 4)),
                 baseline[2 * i + 1])
-          << lanes << " lanes, perlin " << specs[i].scale;
+          << lanes << " lanes, perlin " << fields[i].scale;
     }
   }
   fl::CapNoiseLanes(0);
