@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_page.h"
 #include "bench_util.h"
 #include "core/engine_state.h"
 #include "corvane.h"
@@ -21,18 +22,10 @@ namespace cat = crv::processing::catalogue;
 constexpr int32_t kSide = 4096;
 
 void MakePage() {
-  CRV_CreateImage(nullptr, kSide, kSide, 8, 0);
-  CRV_CreateLayer(2, kSide, kSide);
-  CRV_SetLayer(2);
-  std::vector<uint8_t> px(size_t(kSide) * kSide * 4);
-  uint32_t seed = 11;
-  for (auto& b : px) b = uint8_t((seed = seed * 214013u + 2531011u) >> 16);
-  CRV_LoadRGBA32Layer(px.data(), kSide * 4, 2, 0, 0, kSide, kSide, 0);
+  crv::bench::MakeSeededPage(kSide);
   // A selection that is partial everywhere, so every pixel takes the weighted write.
   crv::Engine().mask.maskEnabled = 1;
   std::fill_n(crv::Engine().mask.mask, int64_t(kSide) * kSide, uint16_t(40000));
-  CRV_IPLAllocSrcBuffer32();
-  CRV_IPLAllocDstBuffer32();
 }
 
 void NoOpRecipe(const cat::FilterCall&) {

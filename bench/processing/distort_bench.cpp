@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_page.h"
 #include "bench_util.h"
 #include "core/engine_state.h"
 #include "corvane.h"
@@ -31,23 +32,7 @@ namespace {
 namespace fx = crv::platform::effects;
 constexpr int32_t kSide = 4096;
 
-std::vector<uint8_t> Noise() {
-  std::vector<uint8_t> px(size_t(kSide) * kSide * 4);
-  uint32_t seed = 11;
-  for (auto& b : px) b = uint8_t((seed = seed * 214013u + 2531011u) >> 16);
-  return px;
-}
-
-void MakePage() {
-  CRV_CreateImage(nullptr, kSide, kSide, 8, 0);
-  CRV_CreateLayer(2, kSide, kSide);
-  CRV_SetLayer(2);
-  const std::vector<uint8_t> px = Noise();
-  CRV_LoadRGBA32Layer(px.data(), kSide * 4, 2, 0, 0, kSide, kSide, 0);
-  crv::Engine().mask.maskEnabled = 0;
-  CRV_IPLAllocSrcBuffer32();
-  CRV_IPLAllocDstBuffer32();
-}
+std::vector<uint8_t> Noise() { return crv::bench::SeededBytes(size_t(kSide) * kSide * 4); }
 
 const char* const kNames[] = {
     "Twirl",   "Sine Distortion", "Kaleidoscope", "Scratch",         "Waves",
@@ -60,7 +45,7 @@ void BM_DistortName(benchmark::State& state) {
   const char* name = kNames[state.range(0)];
   state.SetLabel(name);
   crv::Engine().core.pool.SetThreadCount(0);
-  MakePage();
+  crv::bench::MakeSeededPage(kSide);
   // "Pattern Explorer"'s script: a 512 x 512 plasma, rendered once into the cache.
   const std::string script =
       (std::filesystem::temp_directory_path() / "corvane_distort_bench.effects").string();

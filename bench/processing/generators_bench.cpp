@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_page.h"
 #include "bench_util.h"
 #include "core/engine_state.h"
 #include "corvane.h"
@@ -17,26 +18,13 @@ namespace {
 
 constexpr int32_t kSide = 4096;
 
-void MakePage() {
-  CRV_CreateImage(nullptr, kSide, kSide, 8, 0);
-  CRV_CreateLayer(2, kSide, kSide);
-  CRV_SetLayer(2);
-  std::vector<uint8_t> px(size_t(kSide) * kSide * 4);
-  uint32_t seed = 11;
-  for (auto& b : px) b = uint8_t((seed = seed * 214013u + 2531011u) >> 16);
-  CRV_LoadRGBA32Layer(px.data(), kSide * 4, 2, 0, 0, kSide, kSide, 0);
-  crv::Engine().mask.maskEnabled = 0;
-  CRV_IPLAllocSrcBuffer32();
-  CRV_IPLAllocDstBuffer32();
-}
-
 const char* const kGenerators[] = {
     "Lines", "Points", "Circles",     "Rectangles",     "Splines", "Worms",   "Fibers",
     "Trees", "Blobs",  "Sine Plasma", "Fractal Plasma", "Pattern", "Emboss2", "Bump"};
 
 void RunName(benchmark::State& state, const char* name, const char* path) {
   crv::Engine().core.pool.SetThreadCount(0);
-  MakePage();
+  crv::bench::MakeSeededPage(kSide);
   crv::bench::MemcpyReference ref(size_t(kSide) * kSide * 4);
   double op = 0, base = 0;
   for (auto _ : state) {

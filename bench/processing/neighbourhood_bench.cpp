@@ -12,6 +12,7 @@
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
+#include "bench_page.h"
 #include "bench_util.h"
 #include "core/engine_state.h"
 #include "corvane.h"
@@ -23,10 +24,7 @@ namespace pf = crv::platform::filters;
 constexpr int32_t kSide = 4096;
 
 std::vector<uint8_t> Noise(int32_t channels) {
-  std::vector<uint8_t> px(size_t(kSide) * kSide * channels);
-  uint32_t seed = 11;
-  for (auto& b : px) b = uint8_t((seed = seed * 214013u + 2531011u) >> 16);
-  return px;
+  return crv::bench::SeededBytes(size_t(kSide) * kSide * size_t(channels));
 }
 
 // A rasterised line of the given length through the kernel's centre.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench_page.h"
 #include "bench_util.h"
 #include "core/engine_state.h"
 #include "platform/filters/transform/displacement_maps.h"
@@ -24,12 +25,7 @@ namespace fl = crv::platform::filters;
 namespace im = crv::platform::imaging;
 constexpr int32_t kSide = 4096;
 
-std::vector<uint8_t> Page() {
-  std::vector<uint8_t> px(size_t(kSide) * kSide * 4);
-  uint32_t seed = 11;
-  for (auto& b : px) b = uint8_t((seed = seed * 214013u + 2531011u) >> 16);
-  return px;
-}
+std::vector<uint8_t> Page() { return crv::bench::SeededBytes(size_t(kSide) * kSide * 4); }
 
 fl::InverseRowMap MapOf(int64_t i, const std::vector<uint8_t>& grey) {
   const fl::Centre c{kSide, kSide, 100, -80};
