@@ -50,14 +50,13 @@ const AlphaTable& UnpremultiplyTable() {
   return table;
 }
 
-}  // namespace
-
-// c = trunc((c + 1) * a / 255) for 1 <= a <= 254.
-// Each pixel stands alone, so large buffers take their rows over the pool
-// (the same bytes as a serial pass).
-void AdjustRGBA32PreFilter(uint8_t* buf, int32_t width, int32_t height) {
+// The colours of every pixel with 1 <= a <= 254 through the table's row for
+// a; a 254 becomes 255 when lift254 is set. Each pixel stands alone, so large
+// buffers take their rows over the pool (the same bytes as a serial pass).
+void ThroughAlphaTable(uint8_t* buf, int32_t width, int32_t height, const AlphaTable& alphaTable,
+                       bool lift254) {
   if (buf == nullptr || Pixels(width, height) == 0) return;
-  const uint8_t* const table = PremultiplyTable().data();
+  const uint8_t* const table = alphaTable.data();
   Rows(width, height, Pixels(width, height) > 1000, [&](int32_t y) {
     uint8_t* p = buf + int64_t(y) * width * 4;
     for (int32_t x = 0; x < width; ++x, p += 4) {
@@ -65,25 +64,22 @@ void AdjustRGBA32PreFilter(uint8_t* buf, int32_t width, int32_t height) {
       if (a == 0 || a == 255) continue;
       const uint8_t* row = table + a * 256;
       for (int c = 0; c < 3; ++c) p[c] = row[p[c]];
+      if (lift254 && a == 254) p[3] = 255;
     }
   });
+}
+
+}  // namespace
+
+// c = trunc((c + 1) * a / 255) for 1 <= a <= 254.
+void AdjustRGBA32PreFilter(uint8_t* buf, int32_t width, int32_t height) {
+  ThroughAlphaTable(buf, width, height, PremultiplyTable(), false);
 }
 
 // a = 254 becomes 255 with c = c * 255 / 254; 1 <= a <= 253 gives
 // c = min(255, trunc(c * 255 / a)).
 void AdjustRGBA32PostFilter(uint8_t* buf, int32_t width, int32_t height) {
-  if (buf == nullptr || Pixels(width, height) == 0) return;
-  const uint8_t* const table = UnpremultiplyTable().data();
-  Rows(width, height, Pixels(width, height) > 1000, [&](int32_t y) {
-    uint8_t* p = buf + int64_t(y) * width * 4;
-    for (int32_t x = 0; x < width; ++x, p += 4) {
-      const uint32_t a = p[3];
-      if (a == 0 || a == 255) continue;
-      const uint8_t* row = table + a * 256;
-      for (int c = 0; c < 3; ++c) p[c] = row[p[c]];
-      if (a == 254) p[3] = 255;
-    }
-  });
+  ThroughAlphaTable(buf, width, height, UnpremultiplyTable(), true);
 }
 
 // c = trunc(c * a / 65535) where a != 0.
